@@ -1,0 +1,72 @@
+#pragma once
+// The stand-in for ADO's Connection: one open session with a database,
+// through the provider that the connection string picks (db/ado/Provider.h).
+//
+// No member throws. Failing calls return false or a null handle and keep the
+// failure's description in ErrorText() (for ODBC the driver's diagnostic text
+// with its SQLSTATE). Not thread-safe except Cancel(), which any thread may call.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "db/ado/Forward.h"
+
+namespace ado {
+
+namespace provider {
+class Session;
+}
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  static ConnectionPtr Create();
+  ~Connection();
+
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Seconds a statement may run; 0 means no limit. Default 30.
+  void SetCommandTimeout(long seconds) { m_commandTimeout = seconds; }
+  long CommandTimeout() const { return m_commandTimeout; }
+  // Seconds Open waits for a server. Default 30.
+  void SetConnectionTimeout(long seconds) { m_connectionTimeout = seconds; }
+  long ConnectionTimeout() const { return m_connectionTimeout; }
+
+  // Opens the connection string. user and password, when not empty, are added
+  // as the provider's own user and password attributes. options is ignored (-1).
+  bool Open(std::string_view connectionString, std::string_view user = {},
+            std::string_view password = {}, long options = -1);
+  // Closes; true when closed (also when it was not open).
+  bool Close();
+  bool IsOpen() const;
+
+  // Provider name and version texts, empty when not open.
+  std::string Provider() const;
+  std::string Version() const;
+
+  // Tables (adSchemaTables, 20) or columns (adSchemaColumns, 4) of the whole
+  // database, materialised: RecordCount is exact. Null on failure.
+  RecordsetPtr OpenSchema(int schema);
+
+  // Stops the statement running on this connection, if any. Any thread.
+  void Cancel() noexcept;
+
+  const std::string& ErrorText() const { return m_error; }
+
+  // For Command and Recordset: the open provider session, or null.
+  provider::Session* ProviderSession() const { return m_session.get(); }
+  void SetError(std::string text) { m_error = std::move(text); }
+
+ private:
+  Connection() = default;
+
+  std::shared_ptr<provider::Session> m_session;
+  mutable std::mutex m_cancelMutex;  // guards m_session against Cancel from other threads
+  long m_commandTimeout = 30;
+  long m_connectionTimeout = 30;
+  std::string m_error;
+};
+
+}  // namespace ado

@@ -1,0 +1,84 @@
+#pragma once
+// What a provider (odbc/, sqlite/, or a test's scripted provider) gives the
+// data access layer. Inside the layer failures are ado::Error exceptions; the
+// public objects (Connection, Command, Recordset) turn them into error texts.
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/ado/Field.h"
+#include "db/ado/Variant.h"
+
+namespace ado {
+
+// A failure inside the layer; what() is the description the user sees.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace provider {
+
+// The rows of one executed statement, fetched in blocks.
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+  virtual const std::vector<FieldInfo>& Fields() const = 0;
+  // Appends up to maxRows rows (Fields().size() values each, row-major) to
+  // out and returns how many; 0 means the end. Throws Error on failure.
+  virtual size_t FetchBlock(std::vector<Variant>& out, size_t maxRows) = 0;
+};
+
+// Rows already in memory, for schema record sets.
+struct Rowset {
+  std::vector<FieldInfo> fields;
+  std::vector<Variant> values;  // row-major
+};
+
+// One open connection of a provider.
+class Session {
+ public:
+  virtual ~Session() = default;
+  virtual std::string ProviderName() const = 0;
+  virtual std::string Version() const = 0;
+  // Runs a statement. A cursor when the statement produced a result set (also
+  // one without rows), null when it produced none. Throws Error.
+  virtual std::unique_ptr<Cursor> Execute(const std::string& sql, long timeoutSeconds) = 0;
+  // Schema rowsets with ADO's column names: tables (TABLE_CATALOG,
+  // TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE) and columns (TABLE_CATALOG,
+  // TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, IS_NULLABLE (Bool),
+  // DATA_TYPE (I2, DataTypeEnum), CHARACTER_MAXIMUM_LENGTH (I8 or Null)).
+  virtual Rowset Tables() = 0;
+  virtual Rowset Columns() = 0;
+  // Stops the running statement, if any. Any thread; never throws.
+  virtual void Cancel() noexcept = 0;
+  // Closes the connection. Throws Error when the close fails.
+  virtual void Close() = 0;
+};
+
+// Opens a session for a connection string (user and password already merged
+// in). Throws Error.
+using Factory = std::function<std::unique_ptr<Session>(const std::string& connectionString,
+                                                       long connectionTimeoutSeconds)>;
+
+// Picks the provider from the connection string:
+//  - a registered prefix (tests) first;
+//  - "driver={...};..." and "ODBC;..." -> unixODBC ("Data Source=" names the
+//    DSN, a non-empty "DSN=" becomes DATABASE, a data source holding '=' is a
+//    DSN-less connection string);
+//  - "Provider=SQLOLEDB;..." -> the installed SQL Server ODBC driver;
+//  - "Provider=Microsoft.Jet.OLEDB.4.0;Data Source =FILE" -> FILE as an
+//    embedded database (SQLite); a missing file is an error;
+//  - anything else: Error with a clear description.
+std::unique_ptr<Session> OpenSession(const std::string& connectionString, long connectionTimeoutSeconds);
+
+// Connection strings that start with prefix (ASCII case-insensitive, after
+// leading blanks) go to factory. Returns a token for UnregisterProvider.
+int RegisterProvider(std::string prefix, Factory factory);
+void UnregisterProvider(int token);
+
+}  // namespace provider
+}  // namespace ado

@@ -1,0 +1,95 @@
+#pragma once
+// The stand-in for ADO's Recordset: the rows of one result, walked forward.
+//
+// A statement's record set streams: rows arrive from the provider in blocks,
+// RecordCount() is -1 while the count is unknown and 0 when the result is
+// known to be empty. Schema record sets are materialised and exact. Field
+// lookup by name is a hash lookup; the first field of a name wins.
+//
+// No member throws. A failure (a lost connection while fetching, an unknown
+// field name, no current row) returns false / Null and keeps ErrorText();
+// after a failed fetch the record set is at EOF. One thread at a time.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "db/ado/DataTypes.h"
+#include "db/ado/Field.h"
+#include "db/ado/Forward.h"
+#include "db/ado/Variant.h"
+
+namespace ado {
+
+namespace provider {
+class Cursor;
+}
+
+class Recordset : public std::enable_shared_from_this<Recordset> {
+ public:
+  static RecordsetPtr Create();
+  ~Recordset();
+
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+
+  // Source = a command (by reference); Open then executes it.
+  void PutSource(CommandPtr command) { m_source = std::move(command); }
+  // Executes the source command. Cursor and lock types are accepted as ADO
+  // takes them; rows are always read forward. False on failure.
+  bool Open(int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly, long options = adCmdUnknown);
+
+  bool IsOpen() const { return m_open; }
+  // True after the last row, on an empty or closed record set, or after a failure.
+  bool IsEOF() const;
+  // Moves to the next row. False on failure or when already at EOF.
+  bool MoveNext();
+  // -1 unknown, 0 empty, exact for materialised record sets.
+  long RecordCount() const;
+
+  // The current row's value of the named field (Collect). Null with
+  // ErrorText() set when the name is unknown or there is no current row.
+  const Variant& Collect(std::string_view fieldName);
+  // Index of the named field or -1.
+  long FieldIndex(std::string_view fieldName) const;
+  // The current row's value by index; Null when out of range or no row.
+  const Variant& ValueAt(long index) const;
+
+  // Releases the rows (and the provider's statement).
+  void Close();
+
+  long FieldCount() const { return static_cast<long>(m_fields.size()); }
+  Field GetField(long index) const { return Field(this, index); }
+  const FieldInfo& GetFieldInfo(long index) const;
+
+  const std::string& ErrorText() const { return m_error; }
+
+  // Builders for the layer itself: a streaming record set over a provider
+  // cursor, a closed one, or a materialised one.
+  static RecordsetPtr FromCursor(std::unique_ptr<provider::Cursor> cursor, ConnectionPtr keepAlive);
+  static RecordsetPtr MakeClosed();
+  static RecordsetPtr FromRows(std::vector<FieldInfo> fields, std::vector<Variant> rowMajorValues);
+
+ private:
+  Recordset() = default;
+  bool FetchNextBlock();
+  void SetFields(std::vector<FieldInfo> fields);
+
+  CommandPtr m_source;
+  ConnectionPtr m_connection;  // keeps the provider session alive while rows stream
+  std::unique_ptr<provider::Cursor> m_cursor;
+  std::vector<FieldInfo> m_fields;
+  std::unordered_map<std::string, long> m_fieldIndex;
+  std::vector<Variant> m_block;  // rows of the current block, row-major
+  size_t m_blockRows = 0;
+  size_t m_row = 0;              // current row within the block
+  bool m_open = false;
+  bool m_cursorDone = false;
+  bool m_materialised = false;
+  long m_recordCount = -1;
+  std::string m_error;
+};
+
+}  // namespace ado

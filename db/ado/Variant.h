@@ -1,0 +1,93 @@
+#pragma once
+// The value of one field: what the data access layer delivers for a column.
+// Plain value type, any thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ado {
+
+enum class VariantKind : std::uint8_t {
+  Empty,
+  Null,
+  I2,
+  I4,
+  I8,
+  UI1,
+  R4,
+  R8,
+  Currency,  // 64-bit integer scaled by 10,000
+  Date,      // calendar date and time, see DateTime
+  Bool,
+  String,    // UTF-8 text (may hold NUL bytes)
+  Decimal,   // exact decimal text, e.g. "-12.3400" (scale kept)
+  Binary,    // raw bytes
+  Guid,      // text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+};
+
+struct DateTime {
+  int year = 1899;
+  int month = 12;
+  int day = 30;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int nanosecond = 0;
+};
+
+class Variant {
+ public:
+  Variant() = default;
+
+  static Variant MakeNull();
+  static Variant FromI2(std::int16_t v);
+  static Variant FromI4(std::int32_t v);
+  static Variant FromI8(std::int64_t v);
+  static Variant FromUI1(std::uint8_t v);
+  static Variant FromR4(float v);
+  static Variant FromR8(double v);
+  static Variant FromCurrency(std::int64_t scaledBy10000);
+  static Variant FromDate(const DateTime& v);
+  static Variant FromBool(bool v);
+  static Variant FromString(std::string v);
+  static Variant FromDecimal(std::string exactText);
+  static Variant FromBinary(std::string bytes);
+  static Variant FromGuid(std::string text);
+
+  VariantKind Kind() const { return m_kind; }
+  bool IsNull() const { return m_kind == VariantKind::Null; }
+  bool IsEmpty() const { return m_kind == VariantKind::Empty; }
+  bool IsNullOrEmpty() const { return IsNull() || IsEmpty(); }
+
+  // Numeric views. Integers, Bool (true = -1), Currency (scaled down), R4/R8,
+  // Decimal and numeric String convert; anything else gives 0.
+  std::int64_t AsInt64() const;
+  double AsDouble() const;
+  // Bool as stored; numbers are true when non-zero; "true"/"-1"/"1" texts true.
+  bool AsBool() const;
+
+  // The payload of String, Decimal, Binary and Guid (empty for other kinds).
+  const std::string& Text() const { return m_text; }
+  const DateTime& Date() const { return m_date; }
+
+  // Plain text of the value: integers in decimal, R8 with up to 15 and R4 with
+  // up to 7 significant digits, Currency with up to four decimals, Decimal
+  // exact, Date "yyyy/MM/dd H:mm:ss" (time left out at midnight), Bool
+  // "True"/"False", Binary "0x" + hex, Null and Empty "".
+  std::string ToString() const;
+
+  bool operator==(const Variant& other) const;
+
+ private:
+  VariantKind m_kind = VariantKind::Empty;
+  union {
+    std::int64_t m_int = 0;
+    double m_double;
+    bool m_bool;
+  };
+  std::string m_text;
+  DateTime m_date;
+};
+
+}  // namespace ado
