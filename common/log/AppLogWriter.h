@@ -10,31 +10,38 @@
 // write so that lines from several threads never interleave. The Log folder is
 // never created; every file error is swallowed. Any thread.
 
+#include <atomic>
 #include <string>
 
 namespace vantrel::applog {
 
+// Each switch is 0 (off) or 1 (on). They are atomics only so that a library
+// may turn them on while another thread is logging; read and assign them like
+// plain ints ("LibrarySwitches().writer = 1").
 struct Switches {
-  int writer;     // the writer switch
-  int appLog;     // AppLog.txt
-  int exceptLog;  // ExceptionLog.txt
+  std::atomic<int> writer{0};     // the writer switch
+  std::atomic<int> appLog{0};     // AppLog.txt
+  std::atomic<int> exceptLog{0};  // ExceptionLog.txt
 };
 
-// This library's switches (plain process-wide integers, 0 at load).
+// This library's switches (process-wide, 0 at load).
 Switches& LibrarySwitches();
 
 // Appends one log line to path when the writer switch is on. Null path or
-// text, an unopenable file or a failed write: nothing happens.
-void WriteLogLine(const char* path, const char* text);
+// text, an unopenable file or a failed write: nothing happens. A lone LF in
+// the text is written as CR LF, as every line end of the file is.
+void WriteLogLine(const char* path, const char* text) noexcept;
 
 // "<log folder>/AppLog.txt" when the application-log switch is on.
-void WriteAppLog(const char* text);
+void WriteAppLog(const char* text) noexcept;
 // "<log folder>/ExceptionLog.txt" when the exception-log switch is on.
-void WriteExceptionLog(const char* text);
+void WriteExceptionLog(const char* text) noexcept;
 
-// Folder of the running executable, from /proc/self/exe, ending with '/'.
+// Folder of the running executable, from /proc/self/exe, ending with '/';
+// empty when it cannot be read.
 std::string ExecutableFolder();
-// "<VANTREL_HOME or the executable's folder>/Log/" (with a trailing '/').
+// "<VANTREL_HOME or the executable's folder>/Log/" (with a trailing '/');
+// empty when neither is known, and then nothing is logged.
 std::string LogFolder();
 
 }  // namespace vantrel::applog

@@ -1,0 +1,137 @@
+#include "common/log/AppLogWriter.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vantrel::applog {
+
+namespace {
+
+// Constant-initialised, so the switches are 0 before any constructor of the
+// library runs.
+constinit Switches g_switches;
+
+std::string ReadExecutableFolder() {
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) {
+    return {};
+  }
+  path.resize(static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return {};
+  }
+  path.resize(slash + 1);
+  return path;
+}
+
+// The text as it reaches the disk: a lone LF becomes CR LF, the way a
+// text-mode stream writes it; an existing CR LF stays as it is.
+void AppendWithCrLf(std::string& line, std::string_view text) {
+  char previous = '\0';
+  for (const char c : text) {
+    if (c == '\n' && previous != '\r') {
+      line += '\r';
+    }
+    line += c;
+    previous = c;
+  }
+}
+
+void WriteToLogFile(const char* fileName, const char* text) noexcept {
+  try {
+    const std::string folder = LogFolder();
+    if (folder.empty()) {
+      return;
+    }
+    const std::string path = folder + fileName;
+    WriteLogLine(path.c_str(), text);
+  } catch (...) {
+    // Out of memory while building the path: a log line is not worth more.
+  }
+}
+
+}  // namespace
+
+Switches& LibrarySwitches() { return g_switches; }
+
+void WriteLogLine(const char* path, const char* text) noexcept {
+  if (g_switches.writer == 0 || path == nullptr || text == nullptr) {
+    return;
+  }
+  try {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) {
+      return;
+    }
+    char stamp[32];
+    if (std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local) == 0) {
+      return;
+    }
+
+    std::string line = stamp;
+    line += " : ";
+    AppendWithCrLf(line, text);
+    line += "\r\n";
+
+    // O_APPEND and one write() per line: the kernel places each line at the
+    // end as a whole, so concurrent writers (threads or processes) never
+    // interleave inside a line and no lock is needed. O_CREAT makes the file
+    // but never the folder.
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      return;
+    }
+    ssize_t written;
+    do {
+      written = ::write(fd, line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    ::close(fd);
+  } catch (...) {
+    // Formatting ran out of memory: logging must never fail its caller.
+  }
+}
+
+void WriteAppLog(const char* text) noexcept {
+  if (g_switches.appLog != 0) {
+    WriteToLogFile("AppLog.txt", text);
+  }
+}
+
+void WriteExceptionLog(const char* text) noexcept {
+  if (g_switches.exceptLog != 0) {
+    WriteToLogFile("ExceptionLog.txt", text);
+  }
+}
+
+std::string ExecutableFolder() {
+  // The executable does not move while the process runs.
+  static const std::string folder = ReadExecutableFolder();
+  return folder;
+}
+
+std::string LogFolder() {
+  std::string base;
+  if (const char* home = std::getenv("VANTREL_HOME"); home != nullptr && *home != '\0') {
+    base = home;
+    if (base.back() != '/') {
+      base += '/';
+    }
+  } else {
+    base = ExecutableFolder();
+  }
+  if (base.empty()) {
+    return {};
+  }
+  return base + "Log/";
+}
+
+}  // namespace vantrel::applog
