@@ -20,7 +20,9 @@ bool IsValidUtf8(std::string_view bytes);
 std::string Cp932ToUtf8(std::string_view cp932, bool* lossless = nullptr);
 
 // UTF-8 to cp932. Returns false (and leaves out unchanged) when a character
-// cannot be represented in cp932 or the input is not valid UTF-8.
+// cannot be represented in cp932, would read back as a different character
+// (WAVE DASH, MINUS SIGN, YEN SIGN, ... share bytes with a look-alike), or the
+// input is not valid UTF-8.
 bool Utf8ToCp932(std::string_view utf8, std::string& out);
 
 // Bytes of a file to UTF-8 by the rule above; a UTF-8 BOM is dropped.
