@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/controls/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using vantrel::files::FindData;
 using vantrel::files::FindEntries;
 using vantrel::files::kFileAttributeDirectory;
 using vantrel::files::kFileAttributeNormal;
 using vantrel::files::WildcardMatch;
+using vantrel::test::TempFolder;
 
 namespace {
 

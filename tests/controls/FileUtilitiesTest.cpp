@@ -10,10 +10,11 @@
 #include "controls/BaseData.h"
 #include "controls/FileCtrl.h"
 #include "controls/FindFile.h"
-#include "tests/controls/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using vantrel::files::FindData;
+using vantrel::test::TempFolder;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "kormlib/FileEnum.h"
-#include "tests/kormlib/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "kormlib/IniFile.h"
 #include "platform/core/AtomicFile.h"
-#include "tests/kormlib/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

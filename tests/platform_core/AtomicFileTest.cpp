@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform_core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vantrel::files {
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform_core/ScopedEnvironment.h"
-#include "tests/platform_core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vantrel::paths {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/core/ExecuteEvent.h"
 #include "tests/platform_core/ScopedEnvironment.h"
-#include "tests/platform_core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vantrel::platform {
 namespace {

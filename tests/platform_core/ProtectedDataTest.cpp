@@ -13,7 +13,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "tests/platform_core/ScopedEnvironment.h"
-#include "tests/platform_core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 // Assertions compare passwords with EXPECT_TRUE, never EXPECT_EQ, so that no
 // password text reaches the test output even when a case fails.

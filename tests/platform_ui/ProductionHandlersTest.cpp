@@ -25,7 +25,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 #include "tests/platform_ui/QtTestApp.h"
-#include "tests/platform_ui/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace ui = vantrel::ui;
 using namespace std::chrono_literals;

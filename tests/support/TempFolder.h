@@ -1,5 +1,7 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with the object.
+// A fresh folder under the system's temporary folder for one test, removed
+// with everything in it when the object goes. Tests run in parallel
+// processes, so each makes its own.
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,26 +9,30 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
+
+namespace vantrel::test {
 
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-files-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      m_path = pattern;
+    } else {
       ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
     }
-    m_path = pattern;
   }
   ~TempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // The folder's path without a trailing '/'.
+  // The folder without a trailing '/'; empty when it could not be made.
   const std::string& Path() const { return m_path; }
   std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
 
@@ -41,3 +47,5 @@ class TempFolder {
  private:
   std::string m_path;
 };
+
+}  // namespace vantrel::test
