@@ -5,9 +5,12 @@ function(vantrel_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main vantrel_warnings Threads::Threads)
+  # The folders reach the tests as macros: a list-valued ENVIRONMENT does not
+  # survive the discovery script's own list splitting.
+  target_compile_definitions(${T_NAME} PRIVATE
+    VANTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VANTREL_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VANTREL_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,0 +1,247 @@
+// Rows per second of the data access paths over the same 1,000,000 rows of six
+// columns (int, bigint, real, short text, 100-byte text, mostly NULL int):
+//   session/SQLite   CAdoDatabase::ExecSQL + GetFieldValue by name + ToString
+//   direct SQLite    sqlite3_step + sqlite3_column_text
+//   session/PG       the same session loop over PostgreSQL through ODBC
+//   provider/PG      the ODBC provider's cursor alone (FetchBlock + ToString)
+//   plain ODBC/PG    SQLExecDirect + SQLFetch + SQLGetData(SQL_C_CHAR)
+// Usage: data_access_bench [rows] (default 1000000). PostgreSQL from
+// VANTREL_PG_ODBC (scripts/pg-test-server start DIR; source DIR/env); without
+// it only the SQLite paths run.
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/AdoDatabase.h"
+#include "db/ado/Recordset.h"
+#include "db/ado/odbc/OdbcProvider.h"
+
+namespace {
+
+const char* const kColumns[] = {"a", "b", "c", "d", "e", "f"};
+const char* const kSelect = "SELECT a, b, c, d, e, f FROM bench_rows ORDER BY a";
+
+struct Timing {
+  double seconds = 0;
+  long rows = 0;
+  size_t bytes = 0;  // total text length, so the work cannot be optimised away
+};
+
+Timing Time(const std::function<void(Timing&)>& body) {
+  Timing t;
+  const auto start = std::chrono::steady_clock::now();
+  body(t);
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return t;
+}
+
+[[noreturn]] void Fail(const std::string& text) {
+  std::fprintf(stderr, "data_access_bench: %s\n", text.c_str());
+  std::exit(1);
+}
+
+std::string Text100(long i) {
+  std::string s = "row " + std::to_string(i) + " ";
+  while (s.size() < 100) s += "abcdefghij";
+  s.resize(100);
+  return s;
+}
+
+void CreateSqlite(const std::string& path, long rows) {
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) Fail("cannot create " + path);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+               "CREATE TABLE bench_rows (a integer, b bigint, c real, d varchar(16), e varchar(100), f integer);"
+               "BEGIN;",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO bench_rows VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+  for (long i = 1; i <= rows; ++i) {
+    const std::string shortText = "s" + std::to_string(i % 100000);
+    const std::string longText = Text100(i);
+    sqlite3_bind_int(insert, 1, static_cast<int>(i));
+    sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(i) * 1000003);
+    sqlite3_bind_double(insert, 3, static_cast<double>(i) * 0.25);
+    sqlite3_bind_text(insert, 4, shortText.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 5, longText.c_str(), -1, SQLITE_TRANSIENT);
+    if (i % 100 == 0) {
+      sqlite3_bind_int(insert, 6, static_cast<int>(i));
+    } else {
+      sqlite3_bind_null(insert, 6);
+    }
+    if (sqlite3_step(insert) != SQLITE_DONE) Fail(sqlite3_errmsg(db));
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+Timing DirectSqlite(const std::string& path) {
+  return Time([&](Timing& t) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int c = 0; c < 6; ++c) {
+        const unsigned char* text = sqlite3_column_text(stmt, c);
+        if (text) t.bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+      }
+      ++t.rows;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  });
+}
+
+// The session loop as the program's result view runs it.
+Timing Session(const std::string& connectionString, eDBType type) {
+  CAdoDatabase db;
+  db.Create();
+  if (!db.Connect(connectionString.c_str(), type)) Fail("session connect: " + std::string(db.GetError()));
+  return Time([&](Timing& t) {
+    RecordsetPtr rs = db.ExecSQL(kSelect);
+    if (!rs) Fail("ExecSQL: " + std::string(db.GetError()));
+    while (!rs->IsEOF()) {
+      for (const char* name : kColumns) t.bytes += db.GetFieldValue(rs, name).ToString().size();
+      ++t.rows;
+      rs->MoveNext();
+    }
+  });
+}
+
+Timing Provider(const std::string& connectionString) {
+  auto session = ado::provider::OpenOdbcSession(connectionString, 30);
+  return Time([&](Timing& t) {
+    auto cursor = session->Execute(kSelect, 0);
+    std::vector<ado::Variant> block;
+    size_t got;
+    while ((got = cursor->FetchBlock(block, 256)) > 0) {
+      for (const auto& v : block) t.bytes += v.ToString().size();
+      t.rows += static_cast<long>(got);
+      block.clear();
+    }
+  });
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return;
+  SQLCHAR state[6] = {}, message[1024] = {};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof(message), &length);
+  Fail(std::string(what) + ": [" + reinterpret_cast<char*>(state) + "] " + reinterpret_cast<char*>(message));
+}
+
+struct PlainOdbc {
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  explicit PlainOdbc(const std::string& connectionString) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string text = connectionString;
+    Check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0, nullptr,
+                           SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+  }
+  ~PlainOdbc() {
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+  }
+  void Exec(const std::string& sql) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    std::string text = sql;
+    Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT, stmt, sql.c_str());
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  }
+};
+
+void CreatePg(PlainOdbc& odbc, long rows) {
+  odbc.Exec("DROP TABLE IF EXISTS bench_rows");
+  odbc.Exec("CREATE TABLE bench_rows (a integer, b bigint, c real, d varchar(16), e varchar(100), f integer)");
+  odbc.Exec("INSERT INTO bench_rows SELECT g, g::bigint * 1000003, g * 0.25, 's' || (g % 100000), "
+            "rpad('row ' || g || ' ', 100, 'abcdefghij'), CASE WHEN g % 100 = 0 THEN g END "
+            "FROM generate_series(1, " + std::to_string(rows) + ") g");
+  odbc.Exec("ANALYZE bench_rows");
+}
+
+Timing PlainOdbcLoop(PlainOdbc& odbc) {
+  return Time([&](Timing& t) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
+    Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kSelect)), SQL_NTS), SQL_HANDLE_STMT, stmt,
+          "SQLExecDirect");
+    char buffer[256];
+    SQLLEN indicator = 0;
+    while (SQLFetch(stmt) == SQL_SUCCESS) {
+      for (SQLUSMALLINT c = 1; c <= 6; ++c) {
+        SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
+        if (indicator > 0) t.bytes += static_cast<size_t>(indicator);
+      }
+      ++t.rows;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  });
+}
+
+void Print(const char* name, const Timing& t) {
+  std::printf("%-16s %9ld rows %8.3f s %12.0f rows/s  (%zu text bytes)\n", name, t.rows, t.seconds,
+              t.rows / t.seconds, t.bytes);
+}
+
+long PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const std::string file = (std::filesystem::temp_directory_path() / "vantrel_bench.db").string();
+  std::printf("creating %ld rows...\n", rows);
+  CreateSqlite(file, rows);
+
+  const Timing direct = DirectSqlite(file);
+  Print("direct SQLite", direct);
+  const Timing sessionSqlite = Session("Provider=Microsoft.Jet.OLEDB.4.0;Data Source =" + file, DB_ACCESS);
+  Print("session/SQLite", sessionSqlite);
+  std::printf("  session/SQLite : direct SQLite = %.2fx (target <= 1.5x)\n", sessionSqlite.seconds / direct.seconds);
+
+  const char* pg = std::getenv("VANTREL_PG_ODBC");
+  if (pg == nullptr || *pg == '\0') {
+    std::printf("VANTREL_PG_ODBC not set: PostgreSQL paths skipped\n");
+  } else {
+    PlainOdbc odbc(pg);
+    CreatePg(odbc, rows);
+    const Timing plain = PlainOdbcLoop(odbc);
+    Print("plain ODBC/PG", plain);
+    const Timing provider = Provider(pg);
+    Print("provider/PG", provider);
+    const Timing sessionPg = Session(pg, DB_ODBC);
+    Print("session/PG", sessionPg);
+    std::printf("  provider/PG : plain ODBC = %.2fx\n", provider.seconds / plain.seconds);
+    std::printf("  session/PG  : plain ODBC = %.2fx (target <= 1.2x)\n", sessionPg.seconds / plain.seconds);
+  }
+  std::printf("peak RSS %ld MB\n", PeakRssMb());
+  std::filesystem::remove(file);
+  return 0;
+}

@@ -1,0 +1,327 @@
+#include "db/ado/odbc/OdbcCursor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "db/ado/DataTypes.h"
+#include "db/ado/odbc/OdbcConnection.h"
+#include "db/ado/odbc/OdbcDiagnostics.h"
+#include "db/ado/odbc/Utf16Codec.h"
+
+namespace ado::odbc {
+
+namespace {
+
+// Bound buffers of one rowset stay under this many bytes.
+constexpr size_t kRowsetBudget = 4 * 1024 * 1024;
+constexpr size_t kMaxRowsPerFetch = 500;
+constexpr size_t kFirstChunkUnits = 4096;
+constexpr size_t kMaxChunkUnits = 1024 * 1024;
+
+Variant DateValue(const SQL_DATE_STRUCT& d) {
+  DateTime t;
+  t.year = d.year, t.month = d.month, t.day = d.day;
+  return Variant::FromDate(t);
+}
+
+Variant TimeValue(const SQL_TIME_STRUCT& d) {
+  DateTime t;  // a time of day is a time on the zero date, as ADO shows it
+  t.hour = d.hour, t.minute = d.minute, t.second = d.second;
+  return Variant::FromDate(t);
+}
+
+Variant TimestampValue(const SQL_TIMESTAMP_STRUCT& d) {
+  DateTime t;
+  t.year = d.year, t.month = d.month, t.day = d.day;
+  t.hour = d.hour, t.minute = d.minute, t.second = d.second;
+  t.nanosecond = static_cast<int>(d.fraction);
+  return Variant::FromDate(t);
+}
+
+Variant TinyValue(SQLSMALLINT v) {
+  return v >= 0 && v <= 255 ? Variant::FromUI1(static_cast<std::uint8_t>(v)) : Variant::FromI2(v);
+}
+
+Variant GuidValue(const std::string& text) {
+  std::string guid = "{";
+  for (char c : text) {
+    if (c != '{' && c != '}') guid += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  guid += '}';
+  return Variant::FromGuid(std::move(guid));
+}
+
+Variant TextValue(OdbcValueKind kind, std::string text) {
+  switch (kind) {
+    case OdbcValueKind::Decimal: return Variant::FromDecimal(std::move(text));
+    case OdbcValueKind::Guid: return GuidValue(text);
+    default: return Variant::FromString(std::move(text));
+  }
+}
+
+template <typename T>
+T Cell(const std::vector<unsigned char>& buffer, size_t row) {
+  T value;
+  std::memcpy(&value, buffer.data() + row * sizeof(T), sizeof(T));
+  return value;
+}
+
+}  // namespace
+
+OdbcCursor::OdbcCursor(std::unique_ptr<OdbcStatement> statement)
+    : m_statement(std::move(statement)), m_stmt(m_statement->Handle()), m_wide(m_statement->Connection().IsWide()) {
+  Describe();
+  Bind();
+}
+
+void OdbcCursor::ThrowDiagnostics(SQLRETURN rc, const char* what) {
+  m_done = true;
+  throw Error(OdbcDiagnostics::Describe(rc, SQL_HANDLE_STMT, m_stmt, what, m_wide));
+}
+
+SQLRETURN OdbcCursor::Check(SQLRETURN rc, const char* what) {
+  return OdbcDiagnostics::Check(rc, SQL_HANDLE_STMT, m_stmt, what, m_wide);
+}
+
+void OdbcCursor::Describe() {
+  SQLSMALLINT count = 0;
+  Check(SQLNumResultCols(m_stmt, &count), "SQLNumResultCols");
+  m_fields.resize(static_cast<size_t>(count));
+  m_columns.resize(static_cast<size_t>(count));
+  std::vector<SQLWCHAR> name(256);
+  std::vector<SQLCHAR> narrowName(1024);
+  for (SQLUSMALLINT number = 1; number <= static_cast<SQLUSMALLINT>(count); ++number) {
+    SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+    SQLULEN size = 0;
+    auto describe = [&] {
+      if (!m_wide) {
+        return SQLDescribeCol(m_stmt, number, narrowName.data(), static_cast<SQLSMALLINT>(narrowName.size()),
+                              &nameLength, &sqlType, &size, &digits, &nullable);
+      }
+      return SQLDescribeColW(m_stmt, number, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength,
+                             &sqlType, &size, &digits, &nullable);
+    };
+    Check(describe(), "SQLDescribeCol");
+    const size_t room = m_wide ? name.size() : narrowName.size();
+    if (nameLength >= static_cast<SQLSMALLINT>(room)) {
+      name.resize(static_cast<size_t>(nameLength) + 1);
+      narrowName.resize(static_cast<size_t>(nameLength) + 1);
+      Check(describe(), "SQLDescribeCol");
+    }
+    FieldInfo& info = m_fields[number - 1];
+    Column& column = m_columns[number - 1];
+    column.type = OdbcTypeMap::ForColumn(sqlType, size);
+    const size_t nameUnits = std::min<size_t>(std::max<SQLSMALLINT>(nameLength, 0), (m_wide ? name.size() : narrowName.size()) - 1);
+    info.name = m_wide ? Utf16Codec::ToUtf8(name.data(), nameUnits)
+                       : Utf16Codec::Sanitize(std::string_view(reinterpret_cast<const char*>(narrowName.data()), nameUnits));
+    info.type = column.type.adoType;
+    info.definedSize = column.type.definedSize;
+    if (nullable != SQL_NO_NULLS) info.attributes |= adFldMayBeNull;
+    if (column.type.isLongType) info.attributes |= adFldLong;
+    SQLLEN autoUnique = 0;
+    if (OdbcDiagnostics::Succeeded(
+            SQLColAttributeW(m_stmt, number, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoUnique))) {
+      info.isAutoIncrement = autoUnique == SQL_TRUE;
+    }
+  }
+}
+
+void OdbcCursor::Bind() {
+  bool anyUnbound = false;
+  bool anyVariable = false;
+  size_t rowBytes = 0;
+  for (const Column& column : m_columns) {
+    if (column.type.elementBytes == 0) anyUnbound = true;
+    if (!column.type.fixedSize) anyVariable = true;
+    rowBytes += column.type.elementBytes + sizeof(SQLLEN);
+  }
+  // A long column needs SQLGetData, which works reliably only on a one-row
+  // rowset with nothing bound. Bounded text can still come back longer than
+  // described (SQLite does not enforce sizes); the block mode then re-reads the
+  // cell, which needs SQLGetData on rows of a block.
+  if (m_columns.empty() || anyUnbound || (anyVariable && !m_statement->Connection().CanGetDataInBlocks())) {
+    m_bound = false;
+    m_arraySize = 1;
+    return;
+  }
+  size_t rows = std::clamp<size_t>(kRowsetBudget / std::max<size_t>(rowBytes, 1), 1, kMaxRowsPerFetch);
+  SQLRETURN rc = SQLSetStmtAttrW(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+  if (!OdbcDiagnostics::Succeeded(rc)) {
+    rows = 1;  // no block cursor: bound single rows still save the SQLGetData calls
+  } else if (rc == SQL_SUCCESS_WITH_INFO) {
+    SQLULEN granted = 1;
+    SQLGetStmtAttrW(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, &granted, 0, nullptr);
+    rows = std::max<SQLULEN>(granted, 1);
+  }
+  m_arraySize = rows;
+  m_rowStatus.assign(rows, SQL_ROW_NOROW);
+  Check(SQLSetStmtAttrW(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0), "SQLSetStmtAttr(SQL_ATTR_ROW_BIND_TYPE)");
+  Check(SQLSetStmtAttrW(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched, 0), "SQLSetStmtAttr(SQL_ATTR_ROWS_FETCHED_PTR)");
+  Check(SQLSetStmtAttrW(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0), "SQLSetStmtAttr(SQL_ATTR_ROW_STATUS_PTR)");
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    Column& column = m_columns[i];
+    column.buffer.assign(column.type.elementBytes * rows, 0);
+    column.indicators.assign(rows, 0);
+    Check(SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(i + 1), column.type.cType, column.buffer.data(),
+                                      static_cast<SQLLEN>(column.type.elementBytes), column.indicators.data()), "SQLBindCol");
+  }
+  m_bound = true;
+}
+
+bool OdbcCursor::FetchNextRowset() {
+  SQLRETURN rc;
+  {
+    OdbcStatement::BusyGuard busy(*m_statement);
+    rc = SQLFetch(m_stmt);
+  }
+  if (rc == SQL_NO_DATA) {
+    m_done = true;
+    return false;
+  }
+  if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLFetch");
+  if (!m_bound) m_rowsFetched = 1;
+  m_nextRow = 0;
+  return true;
+}
+
+size_t OdbcCursor::FetchBlock(std::vector<Variant>& out, size_t maxRows) {
+  m_stmt = m_statement->Handle();  // throws when the session was closed meanwhile
+  size_t produced = 0;
+  const size_t columnCount = m_columns.size();
+  while (produced < maxRows && !m_done) {
+    if (m_nextRow >= m_rowsFetched) {
+      if (m_statement->CancelRequested()) {
+        m_done = true;
+        throw Error("[HY008] Operation canceled");
+      }
+      if (!FetchNextRowset()) break;
+      continue;
+    }
+    const size_t row = m_nextRow++;
+    if (m_bound) {
+      const SQLUSMALLINT status = m_rowStatus[row];
+      if (status == SQL_ROW_NOROW) continue;
+      if (status == SQL_ROW_ERROR) ThrowDiagnostics(SQL_ERROR, "SQLFetch");
+      for (size_t c = 0; c < columnCount; ++c) out.push_back(BoundValue(static_cast<SQLUSMALLINT>(c + 1), row));
+    } else {
+      for (size_t c = 0; c < columnCount; ++c) out.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1)));
+    }
+    ++produced;
+  }
+  return produced;
+}
+
+Variant OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row) {
+  const Column& column = m_columns[number - 1];
+  const SQLLEN indicator = column.indicators[row];
+  if (indicator == SQL_NULL_DATA) return Variant::MakeNull();
+  const auto& buffer = column.buffer;
+  switch (column.type.kind) {
+    case OdbcValueKind::Int16: return Variant::FromI2(Cell<SQLSMALLINT>(buffer, row));
+    case OdbcValueKind::Int32: return Variant::FromI4(Cell<SQLINTEGER>(buffer, row));
+    case OdbcValueKind::Int64: return Variant::FromI8(Cell<SQLBIGINT>(buffer, row));
+    case OdbcValueKind::TinyInt: return TinyValue(Cell<SQLSMALLINT>(buffer, row));
+    case OdbcValueKind::Float: return Variant::FromR4(Cell<SQLREAL>(buffer, row));
+    case OdbcValueKind::Double: return Variant::FromR8(Cell<SQLDOUBLE>(buffer, row));
+    case OdbcValueKind::Bit: return Variant::FromBool(Cell<SQLCHAR>(buffer, row) != 0);
+    case OdbcValueKind::Date: return DateValue(Cell<SQL_DATE_STRUCT>(buffer, row));
+    case OdbcValueKind::Time: return TimeValue(Cell<SQL_TIME_STRUCT>(buffer, row));
+    case OdbcValueKind::Timestamp: return TimestampValue(Cell<SQL_TIMESTAMP_STRUCT>(buffer, row));
+    case OdbcValueKind::Text:
+    case OdbcValueKind::Decimal:
+    case OdbcValueKind::Guid:
+    case OdbcValueKind::Binary: break;
+  }
+  const size_t capacity = column.type.elementBytes;
+  const bool binary = column.type.kind == OdbcValueKind::Binary;
+  const size_t room = binary ? capacity : capacity - sizeof(SQLWCHAR);
+  if (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room) {
+    // The driver described the column narrower than this value: position on
+    // the row and read the whole cell.
+    SQLRETURN rc = SQLSetPos(m_stmt, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
+    if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLSetPos");
+    return ReadLong(number, column.type);
+  }
+  const unsigned char* cell = buffer.data() + row * capacity;
+  if (binary) return Variant::FromBinary(std::string(reinterpret_cast<const char*>(cell), static_cast<size_t>(indicator)));
+  // Text cells hold whole SQLWCHARs at even offsets of an aligned buffer.
+  std::string text;
+  Utf16Codec::AppendUtf8(reinterpret_cast<const SQLWCHAR*>(cell), static_cast<size_t>(indicator) / sizeof(SQLWCHAR), text);
+  return TextValue(column.type.kind, std::move(text));
+}
+
+Variant OdbcCursor::ReadValue(SQLUSMALLINT number) {
+  const OdbcColumnType& type = m_columns[number - 1].type;
+  if (!type.fixedSize) return ReadLong(number, type);
+  union {
+    SQLSMALLINT i16;
+    SQLINTEGER i32;
+    SQLBIGINT i64;
+    SQLREAL r4;
+    SQLDOUBLE r8;
+    SQLCHAR bit;
+    SQL_DATE_STRUCT date;
+    SQL_TIME_STRUCT time;
+    SQL_TIMESTAMP_STRUCT timestamp;
+  } value{};
+  SQLLEN indicator = 0;
+  const SQLRETURN rc = SQLGetData(m_stmt, number, type.cType, &value, sizeof(value), &indicator);
+  if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLGetData");
+  if (indicator == SQL_NULL_DATA) return Variant::MakeNull();
+  switch (type.kind) {
+    case OdbcValueKind::Int16: return Variant::FromI2(value.i16);
+    case OdbcValueKind::Int32: return Variant::FromI4(value.i32);
+    case OdbcValueKind::Int64: return Variant::FromI8(value.i64);
+    case OdbcValueKind::TinyInt: return TinyValue(value.i16);
+    case OdbcValueKind::Float: return Variant::FromR4(value.r4);
+    case OdbcValueKind::Double: return Variant::FromR8(value.r8);
+    case OdbcValueKind::Bit: return Variant::FromBool(value.bit != 0);
+    case OdbcValueKind::Date: return DateValue(value.date);
+    case OdbcValueKind::Time: return TimeValue(value.time);
+    case OdbcValueKind::Timestamp: return TimestampValue(value.timestamp);
+    default: return Variant::MakeNull();
+  }
+}
+
+Variant OdbcCursor::ReadLong(SQLUSMALLINT number, const OdbcColumnType& type) {
+  const bool binary = type.kind == OdbcValueKind::Binary;
+  std::string bytes;                // binary cells
+  std::vector<SQLWCHAR> units;      // text cells, converted once complete so no pair is split
+  size_t chunkUnits = kFirstChunkUnits;
+  for (int call = 0;; ++call) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc;
+    size_t capacityBytes;
+    if (binary) {
+      if (m_byteChunk.size() < chunkUnits * 2) m_byteChunk.resize(chunkUnits * 2);
+      capacityBytes = chunkUnits * 2;
+      rc = SQLGetData(m_stmt, number, SQL_C_BINARY, m_byteChunk.data(), static_cast<SQLLEN>(capacityBytes), &indicator);
+    } else {
+      if (m_wideChunk.size() < chunkUnits) m_wideChunk.resize(chunkUnits);
+      capacityBytes = chunkUnits * sizeof(SQLWCHAR);
+      rc = SQLGetData(m_stmt, number, SQL_C_WCHAR, m_wideChunk.data(), static_cast<SQLLEN>(capacityBytes), &indicator);
+    }
+    if (rc == SQL_NO_DATA) {
+      if (call == 0) return Variant::MakeNull();
+      break;
+    }
+    if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLGetData");
+    if (indicator == SQL_NULL_DATA) return Variant::MakeNull();
+    const size_t room = binary ? capacityBytes : capacityBytes - sizeof(SQLWCHAR);
+    const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room);
+    const size_t got = more ? room : std::min(static_cast<size_t>(indicator < 0 ? 0 : indicator), room);
+    if (binary) {
+      bytes.append(reinterpret_cast<const char*>(m_byteChunk.data()), got);
+    } else {
+      units.insert(units.end(), m_wideChunk.begin(), m_wideChunk.begin() + static_cast<std::ptrdiff_t>(got / sizeof(SQLWCHAR)));
+    }
+    if (!more) break;
+    // Big values: fewer calls with a growing buffer.
+    chunkUnits = std::min(chunkUnits * 2, kMaxChunkUnits);
+  }
+  if (binary) return Variant::FromBinary(std::move(bytes));
+  return TextValue(type.kind, Utf16Codec::ToUtf8(units.data(), units.size()));
+}
+
+}  // namespace ado::odbc

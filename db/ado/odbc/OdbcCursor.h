@@ -1,0 +1,64 @@
+#pragma once
+// The rows of one executed ODBC statement. Fixed-size and bounded columns are
+// bound to arrays and fetched a few hundred rows at a time; a result with a
+// long or unsized column is fetched one row per call with SQLGetData.
+// One thread at a time; the session's Cancel may interrupt it from another.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/ado/Provider.h"
+#include "db/ado/odbc/OdbcStatement.h"
+#include "db/ado/odbc/OdbcTypeMap.h"
+
+namespace ado::odbc {
+
+class OdbcCursor : public provider::Cursor {
+ public:
+  // Takes a statement that has a result set (SQLNumResultCols > 0) and
+  // describes its columns. Throws ado::Error.
+  explicit OdbcCursor(std::unique_ptr<OdbcStatement> statement);
+
+  const std::vector<FieldInfo>& Fields() const override { return m_fields; }
+  // Throws ado::Error on a driver failure, a lost link or a cancel.
+  size_t FetchBlock(std::vector<Variant>& out, size_t maxRows) override;
+
+  // Rows fetched per SQLFetch call (1 in the SQLGetData mode).
+  size_t RowsPerFetch() const { return m_arraySize; }
+
+ private:
+  struct Column {
+    OdbcColumnType type;
+    std::vector<unsigned char> buffer;  // m_arraySize cells when bound
+    std::vector<SQLLEN> indicators;
+  };
+
+  void Describe();
+  void Bind();
+  bool FetchNextRowset();
+  Variant BoundValue(SQLUSMALLINT number, size_t row);
+  Variant ReadValue(SQLUSMALLINT number);
+  Variant ReadLong(SQLUSMALLINT number, const OdbcColumnType& type);
+  [[noreturn]] void ThrowDiagnostics(SQLRETURN rc, const char* what);
+  SQLRETURN Check(SQLRETURN rc, const char* what);
+
+  std::unique_ptr<OdbcStatement> m_statement;
+  SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+  bool m_wide = true;
+  std::vector<FieldInfo> m_fields;
+  std::vector<Column> m_columns;
+  bool m_bound = false;
+  size_t m_arraySize = 1;
+  SQLULEN m_rowsFetched = 0;
+  std::vector<SQLUSMALLINT> m_rowStatus;
+  size_t m_nextRow = 0;  // next row of the current rowset to hand out
+  bool m_done = false;
+  std::vector<SQLWCHAR> m_wideChunk;  // scratch for SQLGetData
+  std::vector<unsigned char> m_byteChunk;
+};
+
+}  // namespace ado::odbc

@@ -1,0 +1,163 @@
+#include "db/ado/odbc/OdbcSession.h"
+
+#include "db/ado/DataTypes.h"
+#include "db/ado/odbc/OdbcCursor.h"
+#include "db/ado/odbc/OdbcDiagnostics.h"
+#include "db/ado/odbc/OdbcStatement.h"
+#include "db/ado/odbc/OdbcTypeMap.h"
+#include "db/ado/odbc/Utf16Codec.h"
+
+namespace ado::odbc {
+
+namespace {
+
+// Batches of many statements are stepped through; a driver that never ends
+// its result list must not keep us looping.
+constexpr int kMaxResults = 100000;
+
+FieldInfo SchemaField(std::string name, int type, long size) {
+  FieldInfo info;
+  info.name = std::move(name);
+  info.type = type;
+  info.definedSize = size;
+  info.attributes = adFldMayBeNull;
+  return info;
+}
+
+// Every row of a catalog result, all values read.
+std::vector<Variant> ReadAll(OdbcCursor& cursor) {
+  std::vector<Variant> values;
+  while (cursor.FetchBlock(values, 1024) > 0) {
+  }
+  return values;
+}
+
+}  // namespace
+
+OdbcSession::OdbcSession(const std::string& connectionString, long connectionTimeoutSeconds)
+    : m_connection(OdbcConnection::Connect(connectionString, connectionTimeoutSeconds)) {
+  m_providerName = m_connection->InfoText(SQL_DRIVER_NAME);
+  m_version = m_connection->InfoText(SQL_DRIVER_VER);
+}
+
+OdbcSession::~OdbcSession() {
+  try {
+    m_connection->Disconnect();
+  } catch (const Error&) {
+    // Closing for good: the connection handle is released by its owner anyway.
+  }
+}
+
+std::unique_ptr<OdbcStatement> OdbcSession::NewStatement() {
+  auto statement = m_connection->NewStatement();
+  m_connection->SetCurrent(statement.get());
+  return statement;
+}
+
+std::unique_ptr<provider::Cursor> OdbcSession::Execute(const std::string& sql, long timeoutSeconds) {
+  auto statement = NewStatement();
+  SQLHSTMT stmt = statement->Handle();
+  // Not every driver has statement time-outs; without one the statement
+  // simply runs unlimited, so a refusal here is not a failure.
+  SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds < 0 ? 0 : timeoutSeconds)), 0);
+  SQLRETURN rc;
+  if (m_connection->IsWide()) {
+    std::vector<SQLWCHAR> text = Utf16Codec::ToUtf16(sql);
+    OdbcStatement::BusyGuard busy(*statement);
+    rc = SQLExecDirectW(stmt, text.data(), static_cast<SQLINTEGER>(text.size() - 1));
+  } else {
+    std::string text = sql;
+    OdbcStatement::BusyGuard busy(*statement);
+    rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  }
+  // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
+  if (rc == SQL_NO_DATA) return nullptr;
+  OdbcDiagnostics::Check(rc, SQL_HANDLE_STMT, stmt, "SQLExecDirectW", m_connection->IsWide());
+  for (int result = 0; result < kMaxResults; ++result) {
+    SQLSMALLINT columns = 0;
+    OdbcDiagnostics::Check(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols", m_connection->IsWide());
+    if (columns > 0) return std::make_unique<OdbcCursor>(std::move(statement));
+    // A statement without rows: the first result of the batch that has a
+    // result set, if any, is the answer.
+    {
+      OdbcStatement::BusyGuard busy(*statement);
+      rc = SQLMoreResults(stmt);
+    }
+    if (rc == SQL_NO_DATA) return nullptr;
+    OdbcDiagnostics::Check(rc, SQL_HANDLE_STMT, stmt, "SQLMoreResults", m_connection->IsWide());
+  }
+  return nullptr;
+}
+
+provider::Rowset OdbcSession::Tables() {
+  auto statement = NewStatement();
+  SQLHSTMT stmt = statement->Handle();
+  {
+    OdbcStatement::BusyGuard busy(*statement);
+    OdbcDiagnostics::Check(SQLTablesW(stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, stmt,
+                           "SQLTablesW", m_connection->IsWide());
+  }
+  OdbcCursor cursor(std::move(statement));
+  const size_t width = cursor.Fields().size();
+  if (width < 4) throw Error("SQLTablesW returned " + std::to_string(width) + " columns, expected at least 4");
+  std::vector<Variant> all = ReadAll(cursor);
+
+  provider::Rowset rowset;
+  rowset.fields = {SchemaField("TABLE_CATALOG", adVarWChar, 128), SchemaField("TABLE_SCHEMA", adVarWChar, 128),
+                   SchemaField("TABLE_NAME", adVarWChar, 128), SchemaField("TABLE_TYPE", adVarWChar, 128)};
+  const size_t rows = all.size() / width;
+  rowset.values.reserve(rows * 4);
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t c = 0; c < 4; ++c) rowset.values.push_back(std::move(all[r * width + c]));
+  }
+  return rowset;
+}
+
+provider::Rowset OdbcSession::Columns() {
+  auto statement = NewStatement();
+  SQLHSTMT stmt = statement->Handle();
+  // "%" for the table: some drivers read a null table name as "no table".
+  SQLWCHAR all[] = {'%', 0};
+  {
+    OdbcStatement::BusyGuard busy(*statement);
+    OdbcDiagnostics::Check(SQLColumnsW(stmt, nullptr, 0, nullptr, 0, all, SQL_NTS, nullptr, 0), SQL_HANDLE_STMT,
+                           stmt, "SQLColumnsW", m_connection->IsWide());
+  }
+  OdbcCursor cursor(std::move(statement));
+  const size_t width = cursor.Fields().size();
+  if (width < 11) throw Error("SQLColumnsW returned " + std::to_string(width) + " columns, expected at least 11");
+  std::vector<Variant> values = ReadAll(cursor);
+
+  provider::Rowset rowset;
+  rowset.fields = {SchemaField("TABLE_CATALOG", adVarWChar, 128), SchemaField("TABLE_SCHEMA", adVarWChar, 128),
+                   SchemaField("TABLE_NAME", adVarWChar, 128),    SchemaField("COLUMN_NAME", adVarWChar, 128),
+                   SchemaField("ORDINAL_POSITION", adInteger, 4), SchemaField("IS_NULLABLE", adBoolean, 2),
+                   SchemaField("DATA_TYPE", adSmallInt, 2),       SchemaField("CHARACTER_MAXIMUM_LENGTH", adBigInt, 8)};
+  // SQLColumns: 1 catalog, 2 schema, 3 table, 4 column, 5 SQL type, 7 size,
+  // 11 NULLABLE, 17 ORDINAL_POSITION (ODBC 3).
+  const size_t rows = values.size() / width;
+  rowset.values.reserve(rows * rowset.fields.size());
+  for (size_t r = 0; r < rows; ++r) {
+    const Variant* row = &values[r * width];
+    const auto sqlType = static_cast<SQLSMALLINT>(row[4].AsInt64());
+    rowset.values.push_back(row[0]);
+    rowset.values.push_back(row[1]);
+    rowset.values.push_back(row[2]);
+    rowset.values.push_back(row[3]);
+    rowset.values.push_back(width >= 17 && !row[16].IsNull() ? Variant::FromI4(static_cast<std::int32_t>(row[16].AsInt64()))
+                                                             : Variant::MakeNull());
+    rowset.values.push_back(Variant::FromBool(row[10].AsInt64() != SQL_NO_NULLS));
+    rowset.values.push_back(Variant::FromI2(static_cast<std::int16_t>(OdbcTypeMap::AdoType(sqlType))));
+    rowset.values.push_back(OdbcTypeMap::HasCharacterLength(sqlType) && !row[6].IsNull()
+                                ? Variant::FromI8(row[6].AsInt64())
+                                : Variant::MakeNull());
+  }
+  return rowset;
+}
+
+void OdbcSession::Cancel() noexcept { m_connection->Cancel(); }
+
+void OdbcSession::Close() { m_connection->Disconnect(); }
+
+}  // namespace ado::odbc

@@ -1,0 +1,38 @@
+#pragma once
+// provider::Session over one ODBC connection. One thread at a time, except
+// Cancel, which any thread may call.
+
+#include <memory>
+#include <string>
+
+#include "db/ado/Provider.h"
+#include "db/ado/odbc/OdbcConnection.h"
+
+namespace ado::odbc {
+
+class OdbcStatement;
+
+class OdbcSession : public provider::Session {
+ public:
+  // Connects; throws ado::Error with the driver's diagnostics.
+  OdbcSession(const std::string& connectionString, long connectionTimeoutSeconds);
+  ~OdbcSession() override;
+
+  // The driver's file name (SQL_DRIVER_NAME) and version (SQL_DRIVER_VER).
+  std::string ProviderName() const override { return m_providerName; }
+  std::string Version() const override { return m_version; }
+  std::unique_ptr<provider::Cursor> Execute(const std::string& sql, long timeoutSeconds) override;
+  provider::Rowset Tables() override;
+  provider::Rowset Columns() override;
+  void Cancel() noexcept override;
+  void Close() override;
+
+ private:
+  std::unique_ptr<OdbcStatement> NewStatement();
+
+  std::shared_ptr<OdbcConnection> m_connection;
+  std::string m_providerName;
+  std::string m_version;
+};
+
+}  // namespace ado::odbc

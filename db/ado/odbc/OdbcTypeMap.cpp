@@ -1,0 +1,114 @@
+#include "db/ado/odbc/OdbcTypeMap.h"
+
+#include <limits>
+
+#include "db/ado/DataTypes.h"
+
+namespace ado::odbc {
+
+namespace {
+
+OdbcColumnType Fixed(int adoType, long definedSize, OdbcValueKind kind, SQLSMALLINT cType, std::size_t bytes) {
+  OdbcColumnType t;
+  t.adoType = adoType;
+  t.definedSize = definedSize;
+  t.kind = kind;
+  t.cType = cType;
+  t.elementBytes = bytes;
+  t.fixedSize = true;
+  return t;
+}
+
+long SizeOrUnknown(SQLULEN columnSize) {
+  if (columnSize == 0 || columnSize > static_cast<SQLULEN>(std::numeric_limits<int>::max())) {
+    return std::numeric_limits<int>::max();
+  }
+  return static_cast<long>(columnSize);
+}
+
+OdbcColumnType Variable(int adoType, SQLULEN columnSize, OdbcValueKind kind, bool isLongType) {
+  OdbcColumnType t;
+  t.adoType = adoType;
+  t.definedSize = SizeOrUnknown(columnSize);
+  t.isLongType = isLongType;
+  t.kind = kind;
+  t.cType = kind == OdbcValueKind::Binary ? SQL_C_BINARY : SQL_C_WCHAR;
+  if (!isLongType && columnSize > 0 && columnSize <= OdbcTypeMap::kMaxBoundSize) {
+    // Room for characters outside the BMP (two UTF-16 units each) and the NUL.
+    t.elementBytes = kind == OdbcValueKind::Binary ? columnSize : (columnSize * 2 + 1) * sizeof(SQLWCHAR);
+  }
+  return t;
+}
+
+}  // namespace
+
+OdbcColumnType OdbcTypeMap::ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize) {
+  switch (sqlType) {
+    case SQL_SMALLINT: return Fixed(adSmallInt, 2, OdbcValueKind::Int16, SQL_C_SSHORT, sizeof(SQLSMALLINT));
+    case SQL_INTEGER: return Fixed(adInteger, 4, OdbcValueKind::Int32, SQL_C_SLONG, sizeof(SQLINTEGER));
+    case SQL_BIGINT: return Fixed(adBigInt, 8, OdbcValueKind::Int64, SQL_C_SBIGINT, sizeof(SQLBIGINT));
+    case SQL_TINYINT: return Fixed(adUnsignedTinyInt, 1, OdbcValueKind::TinyInt, SQL_C_SSHORT, sizeof(SQLSMALLINT));
+    case SQL_REAL: return Fixed(adSingle, 4, OdbcValueKind::Float, SQL_C_FLOAT, sizeof(SQLREAL));
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return Fixed(adDouble, 8, OdbcValueKind::Double, SQL_C_DOUBLE, sizeof(SQLDOUBLE));
+    case SQL_BIT: return Fixed(adBoolean, 2, OdbcValueKind::Bit, SQL_C_BIT, sizeof(SQLCHAR));
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return Fixed(adDBDate, 6, OdbcValueKind::Date, SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT));
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return Fixed(adDBTime, 6, OdbcValueKind::Time, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT));
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+      return Fixed(adDBTimeStamp, 16, OdbcValueKind::Timestamp, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT));
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: {
+      // Exact text: digits, sign, point and NUL. An unsized numeric gets a
+      // generous buffer; a longer value is re-read like truncated text.
+      OdbcColumnType t = Variable(adNumeric, columnSize, OdbcValueKind::Decimal, false);
+      t.definedSize = 19;
+      const SQLULEN digits = columnSize > 0 && columnSize <= 200 ? columnSize : 64;
+      t.elementBytes = (digits + 4) * sizeof(SQLWCHAR);
+      return t;
+    }
+    case SQL_GUID: {
+      OdbcColumnType t = Variable(adGUID, 40, OdbcValueKind::Guid, false);
+      t.definedSize = 16;
+      return t;
+    }
+    case SQL_CHAR: return Variable(adChar, columnSize, OdbcValueKind::Text, false);
+    case SQL_VARCHAR: return Variable(adVarChar, columnSize, OdbcValueKind::Text, false);
+    case SQL_LONGVARCHAR: return Variable(adLongVarChar, columnSize, OdbcValueKind::Text, true);
+    case SQL_WCHAR: return Variable(adWChar, columnSize, OdbcValueKind::Text, false);
+    case SQL_WVARCHAR: return Variable(adVarWChar, columnSize, OdbcValueKind::Text, false);
+    case SQL_WLONGVARCHAR: return Variable(adLongVarWChar, columnSize, OdbcValueKind::Text, true);
+    case SQL_BINARY: return Variable(adBinary, columnSize, OdbcValueKind::Binary, false);
+    case SQL_VARBINARY: return Variable(adVarBinary, columnSize, OdbcValueKind::Binary, false);
+    case SQL_LONGVARBINARY: return Variable(adLongVarBinary, columnSize, OdbcValueKind::Binary, true);
+    default: {
+      // Intervals and driver-specific types: their text, read whole.
+      OdbcColumnType t = Variable(adVarWChar, columnSize, OdbcValueKind::Text, false);
+      t.elementBytes = 0;
+      return t;
+    }
+  }
+}
+
+int OdbcTypeMap::AdoType(SQLSMALLINT sqlType) { return ForColumn(sqlType, 0).adoType; }
+
+bool OdbcTypeMap::HasCharacterLength(SQLSMALLINT sqlType) {
+  switch (sqlType) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ado::odbc
