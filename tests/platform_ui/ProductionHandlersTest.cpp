@@ -24,7 +24,7 @@
 #include "platform/ui/FolderChooser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
-#include "tests/platform_ui/QtTestApp.h"
+#include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
 namespace ui = vantrel::ui;

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "platform/ui/UiThread.h"
-#include "tests/platform_ui/QtTestApp.h"
+#include "tests/support/QtTestApp.h"
 
 using namespace std::chrono_literals;
 using vantrel::ui::IsUiThread;

@@ -1,0 +1,537 @@
+#include "db/AdoDatabase.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "common/log/AppLogWriter.h"
+#include "db/ReservedWords.h"
+#include "db/ado/Command.h"
+#include "db/ado/Connection.h"
+#include "db/ado/DataTypes.h"
+#include "db/ado/Recordset.h"
+
+namespace {
+
+constexpr long kCommandTimeoutSeconds = 30;
+
+std::atomic<CAdoDatabase::ErrorDisplayFn> g_errorDisplay{nullptr};
+
+// Callers may pass null where a text is expected; it reads as an empty text.
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(args);
+  return text;
+}
+
+// kormdb's application log. Its switches start off when the library is
+// loaded; the first successful connect turns them on for the rest of the run.
+void SwitchAppLogOn() {
+  vantrel::applog::Switches& switches = vantrel::applog::LibrarySwitches();
+  switches.writer = 1;
+  switches.appLog = 1;
+}
+
+void WriteAppLog(const char* text) { vantrel::applog::WriteAppLog(text); }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Bytes of multibyte characters are >= 0x80 and never change.
+std::string AsciiUpperCopy(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view keyword) {
+  if (text.size() < keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if (AsciiUpper(text[i]) != AsciiUpper(keyword[i])) return false;
+  }
+  return true;
+}
+
+bool IsLeadingSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Copies at most size - 1 bytes and always terminates.
+void CopyText(char* target, size_t size, std::string_view text) {
+  const size_t length = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(target, text.data(), length);
+  target[length] = '\0';
+}
+
+int TableKind(const std::string& type) {
+  if (type.empty() || type == "TABLE" || type == "T" || type == "U") return TABLE_KIND_TABLE;
+  if (type == "SYSTEM TABLE") return TABLE_KIND_SYSTEM;
+  if (type == "VIEW" || type == "V") return TABLE_KIND_VIEW;
+  return TABLE_KIND_OTHER;
+}
+
+int TruncateToInt(double value) {
+  // A provider may report an unlimited length as a huge number.
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+struct CommandKind {
+  std::string_view keyword;
+  int kind;
+};
+
+constexpr CommandKind kCommandKinds[] = {
+    {"SELECT", 1}, {"INSERT", 0},   {"DELETE", 0},  {"UPDATE", 0}, {"DROP", 0},
+    {"REMOVE", 0}, {"CREATE", 0},   {"TRUNCATE", 0}, {"RESTORE", 0}, {"ALTER", 0},
+};
+
+}  // namespace
+
+CAdoDatabase::CAdoDatabase() {
+  for (std::string_view word : kormdb::SqlServerReservedWords()) m_mapReserveSqlServer.emplace(word);
+  for (std::string_view word : kormdb::OdbcReservedWords()) m_mapReserveOdbc.emplace(word);
+}
+
+CAdoDatabase::~CAdoDatabase() {
+  try {
+    if (m_bConnect && m_pConnection) m_pConnection->Close();
+  } catch (...) {
+    // A failing close at destruction changes nothing for anyone.
+  }
+  ReleaseObjects();
+  FreeTableInfo();
+}
+
+int CAdoDatabase::Create() {
+  m_eDBType = DB_NONE;
+  return 1;
+}
+
+int CAdoDatabase::IsConnect() {
+  m_strError.clear();
+  return m_bConnect;
+}
+
+int CAdoDatabase::Connect(const char* lpszConnect, eDBType eType) {
+  m_strError.clear();
+  m_bConnect = 0;
+  try {
+    // The previous objects are dropped without an explicit close.
+    m_pConnection = ado::Connection::Create();
+    if (!m_pConnection) return 0;
+    m_pCommand = ado::Command::Create();
+    if (!m_pCommand) {
+      ReleaseObjects();
+      return 0;
+    }
+    if (lpszConnect == nullptr) {
+      ReleaseObjects();
+      return 0;
+    }
+
+    m_pConnection->SetCommandTimeout(kCommandTimeoutSeconds);
+    if (!m_pConnection->Open(lpszConnect, "", "", -1)) {
+      DispError(m_pConnection->ErrorText().c_str());
+      if (m_pConnection->IsOpen()) m_pConnection->Close();
+      ReleaseObjects();
+      return 0;
+    }
+
+    const std::string provider = m_pConnection->Provider();
+    const std::string version = m_pConnection->Version();
+    SwitchAppLogOn();
+    WriteAppLog(Format("PROVIDER : %s", provider.c_str()).c_str());
+    WriteAppLog(Format("VERSION  : %s", version.c_str()).c_str());
+    m_eDBType = eType;
+    m_bConnect = 1;
+    return 1;
+  } catch (const std::exception& e) {
+    DispError(e.what());
+  } catch (...) {
+    DispError("");
+  }
+  try {
+    if (m_pConnection && m_pConnection->IsOpen()) m_pConnection->Close();
+  } catch (...) {
+    // The attempt has already failed; its first error is the one reported.
+  }
+  ReleaseObjects();
+  return 0;
+}
+
+int CAdoDatabase::ConnectSqlServer(const char* lpszServer, const char* lpszUser, const char* lpszPassword,
+                                   const char* lpszDatabase) {
+  m_strError.clear();
+  const char* server = lpszServer != nullptr ? lpszServer : "(local)";
+  const char* user = OrEmpty(lpszUser);
+  const char* password = OrEmpty(lpszPassword);
+  const char* database = OrEmpty(lpszDatabase);
+  std::string connect;
+  if (*user == '\0' && *password == '\0') {
+    connect = Format("driver={sql server};SERVER=%s;Database=%s;UID=%s;PWD=%s;", server, database, user,
+                     password);
+  } else {
+    connect = Format("Provider=SQLOLEDB; Server=%s; User Id=%s; Password=%s; Initial Catalog=%s;", server,
+                     user, password, database);
+  }
+  return Connect(connect.c_str(), DB_SQLSERVER);
+}
+
+int CAdoDatabase::ConnectODBC(const char* lpszDataSource, const char* lpszUser, const char* lpszPassword,
+                              const char* lpszDSN) {
+  m_strError.clear();
+  const std::string connect = Format("ODBC;Data Source=%s;DSN=%s;UID=%s;PWD=%s;", OrEmpty(lpszDataSource),
+                                     OrEmpty(lpszDSN), OrEmpty(lpszUser), OrEmpty(lpszPassword));
+  return Connect(connect.c_str(), DB_ODBC);
+}
+
+int CAdoDatabase::ConnectAccess(const char* lpszDatabase, const char* lpszProvider) {
+  const std::string connect = Format("Provider=%s;Data Source =%s", OrEmpty(lpszProvider), OrEmpty(lpszDatabase));
+  return Connect(connect.c_str(), DB_ACCESS);
+}
+
+int CAdoDatabase::ConnectOracle(const char* lpszDataSource, const char* lpszUser, const char* lpszPassword) {
+  m_strError.clear();
+  const std::string connect = Format("Provider=MSDAORA;Data Source=%s;User ID=%s;Password=%s;",
+                                     OrEmpty(lpszDataSource), OrEmpty(lpszUser), OrEmpty(lpszPassword));
+  return Connect(connect.c_str(), DB_ORACLE);
+}
+
+int CAdoDatabase::Close() {
+  FreeTableInfo();
+  if (!m_pConnection) {
+    DispError("");
+    return 0;
+  }
+  try {
+    if (!m_pConnection->Close()) {
+      DispError(m_pConnection->ErrorText().c_str());
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    DispError(e.what());
+    return 0;
+  } catch (...) {
+    DispError("");
+    return 0;
+  }
+  ReleaseObjects();
+  m_bConnect = 0;
+  return 1;
+}
+
+eDBType CAdoDatabase::GetDBType() {
+  m_strError.clear();
+  return m_eDBType;
+}
+
+void CAdoDatabase::SetODBCType(eODBCType eType) { m_eODBCType = eType; }
+
+eODBCType CAdoDatabase::GetODBCType() const { return m_eODBCType; }
+
+int CAdoDatabase::SetErrorOut(int bErrorOut) {
+  const int previous = m_bErrorOut;
+  m_bErrorOut = bErrorOut;
+  return previous;
+}
+
+const char* CAdoDatabase::GetError() const { return m_strError.c_str(); }
+
+CAdoDatabase::ErrorDisplayFn CAdoDatabase::SetErrorDisplay(ErrorDisplayFn fn) { return g_errorDisplay.exchange(fn); }
+
+void CAdoDatabase::DispError(const char* lpszError) {
+  if (m_bErrorOut) {
+    if (ErrorDisplayFn display = g_errorDisplay.load()) {
+      try {
+        display(OrEmpty(lpszError));
+      } catch (...) {
+        // A display that fails must not turn an error value into an exception.
+      }
+    }
+  }
+  m_strError = OrEmpty(lpszError);
+}
+
+// ---- statements and values ---------------------------------------------
+
+int CAdoDatabase::CheckCommandType(const char* lpszSQL) const {
+  std::string_view text = OrEmpty(lpszSQL);
+  while (!text.empty() && IsLeadingSpace(text.front())) text.remove_prefix(1);
+  for (const CommandKind& row : kCommandKinds) {
+    // A text that is exactly the keyword is not recognised: it must be longer.
+    if (text.size() > row.keyword.size() && StartsWithNoCase(text, row.keyword)) return row.kind;
+  }
+  return -1;
+}
+
+void CAdoDatabase::PrepareCommand(const char* lpszSQL, long nCommandType) {
+  m_pCommand->SetCommandType(nCommandType);
+  m_pCommand->SetActiveConnection(m_pConnection);
+  m_pCommand->SetCommandText(OrEmpty(lpszSQL));
+  m_pCommand->SetCommandTimeout(kCommandTimeoutSeconds);
+}
+
+RecordsetPtr CAdoDatabase::ExecSQL(const char* lpszSQL) {
+  m_strError.clear();
+  try {
+    const int kind = CheckCommandType(lpszSQL);
+    if (!m_pCommand || !m_pConnection) {
+      DispError("");
+      return nullptr;
+    }
+    PrepareCommand(lpszSQL, kind == -1 ? ado::adCmdUnknown : ado::adCmdText);
+    RecordsetPtr recordset = m_pCommand->Execute();
+    if (!recordset) {
+      DispError(m_pCommand->ErrorText().c_str());
+      return nullptr;
+    }
+    if (kind == 0) return nullptr;
+    return recordset;
+  } catch (const std::exception& e) {
+    DispError(e.what());
+  } catch (...) {
+    DispError("");
+  }
+  return nullptr;
+}
+
+RecordsetPtr CAdoDatabase::OpenRecordSet(const char* lpszSQL) { return OpenRecordSetWithLock(lpszSQL, ado::adLockReadOnly); }
+
+RecordsetPtr CAdoDatabase::OpenEditRecordSet(const char* lpszSQL) {
+  return OpenRecordSetWithLock(lpszSQL, ado::adLockOptimistic);
+}
+
+RecordsetPtr CAdoDatabase::OpenRecordSetWithLock(const char* lpszSQL, int nLockType) {
+  m_strError.clear();
+  try {
+    RecordsetPtr recordset = ado::Recordset::Create();
+    if (!recordset || !m_pCommand || !m_pConnection) {
+      DispError("");
+      return nullptr;
+    }
+    PrepareCommand(lpszSQL, ado::adCmdUnknown);
+    recordset->PutSource(m_pCommand);
+    if (!recordset->Open(ado::adOpenDynamic, nLockType, ado::adCmdUnknown)) {
+      DispError(recordset->ErrorText().c_str());
+      return nullptr;
+    }
+    return recordset;
+  } catch (const std::exception& e) {
+    DispError(e.what());
+  } catch (...) {
+    DispError("");
+  }
+  return nullptr;
+}
+
+ado::Variant CAdoDatabase::GetFieldValue(RecordsetPtr pRecordset, const char* lpszFieldName) {
+  ado::Variant value;
+  ReadFieldValue(pRecordset, lpszFieldName, value);
+  return value;
+}
+
+bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value) {
+  m_strError.clear();
+  value = ado::Variant::MakeNull();
+  try {
+    if (!pRecordset) {
+      DispError("");
+      return false;
+    }
+    if (pRecordset->RecordCount() == 0) return true;
+    const std::string_view name = OrEmpty(lpszFieldName);
+    // Collect gives Null both for an SQL NULL and for a failure; the field
+    // index and the current row tell them apart.
+    if (pRecordset->FieldIndex(name) < 0 || pRecordset->IsEOF()) {
+      pRecordset->Collect(name);
+      DispError(pRecordset->ErrorText().c_str());
+      return false;
+    }
+    value = pRecordset->Collect(name);
+    return true;
+  } catch (const std::exception& e) {
+    DispError(e.what());
+  } catch (...) {
+    DispError("");
+  }
+  value = ado::Variant::MakeNull();
+  return false;
+}
+
+bool CAdoDatabase::MoveNextRow(const RecordsetPtr& pRecordset) {
+  if (pRecordset->MoveNext()) return true;
+  // MoveNext also answers false when already at the end; only a failed fetch
+  // is an error.
+  if (pRecordset->ErrorText().empty() && pRecordset->IsEOF()) return true;
+  DispError(pRecordset->ErrorText().c_str());
+  return false;
+}
+
+int CAdoDatabase::IsReserve(const char* lpszWord) const {
+  if (lpszWord == nullptr) return 0;
+  const std::string word = AsciiUpperCopy(lpszWord);
+  switch (m_eDBType) {
+    case DB_SQLSERVER:
+      return m_mapReserveSqlServer.contains(word) ? 1 : 0;
+    case DB_ODBC:
+      return m_mapReserveOdbc.contains(word) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+// ---- catalog -------------------------------------------------------------
+
+RecordsetPtr CAdoDatabase::GetDatabases() {
+  m_strError.clear();
+  if (!m_pCommand) {
+    DispError("internal error CAdoDatabase::GetDatabases().\nm_pCommand is fault.");
+    return nullptr;
+  }
+  try {
+    PrepareCommand("sp_databases", ado::adCmdUnknown);
+    RecordsetPtr recordset = m_pCommand->Execute();
+    if (!recordset) DispError(m_pCommand->ErrorText().c_str());
+    return recordset;
+  } catch (const std::exception& e) {
+    DispError(e.what());
+  } catch (...) {
+    DispError("");
+  }
+  return nullptr;
+}
+
+RecordsetPtr CAdoDatabase::GetTables(const char* /*lpszUnused*/) {
+  m_strError.clear();
+  FreeTableInfo();
+  try {
+    if (!m_pConnection) {
+      DispError("");
+      return nullptr;
+    }
+    RecordsetPtr recordset = m_pConnection->OpenSchema(ado::adSchemaTables);
+    if (!recordset) {
+      DispError(m_pConnection->ErrorText().c_str());
+      return nullptr;
+    }
+    while (!recordset->IsEOF()) {
+      ado::Variant name;
+      ado::Variant type;
+      if (!ReadFieldValue(recordset, "TABLE_NAME", name)) return nullptr;
+      if (!ReadFieldValue(recordset, "TABLE_TYPE", type)) return nullptr;
+      auto info = std::make_unique<tagTABLEINFO>();
+      const std::string tableName = name.ToString();
+      CopyText(info->szName, sizeof info->szName, tableName);
+      info->nKind = TableKind(type.ToString());
+      // A later row of the same name (another owner) replaces the earlier one.
+      m_mapTableInfo[tableName] = std::move(info);
+      if (!MoveNextRow(recordset)) return nullptr;
+    }
+    recordset->Close();
+
+    // The caller walks a fresh rowset from its first row.
+    recordset = m_pConnection->OpenSchema(ado::adSchemaTables);
+    if (!recordset) DispError(m_pConnection->ErrorText().c_str());
+    return recordset;
+  } catch (const std::exception& e) {
+    DispError(e.what());
+  } catch (...) {
+    DispError("");
+  }
+  return nullptr;
+}
+
+tagTABLEINFO* CAdoDatabase::GetTableInfo(const char* lpszTable) {
+  m_strError.clear();
+  if (lpszTable == nullptr || m_mapTableInfo.empty()) return nullptr;
+  const auto found = m_mapTableInfo.find(lpszTable);
+  return found != m_mapTableInfo.end() ? found->second.get() : nullptr;
+}
+
+RecordsetPtr CAdoDatabase::GetColumns(const char* lpszTable) {
+  m_strError.clear();
+  // The name becomes a string literal: every single quote inside is doubled.
+  std::string sql = "sp_columns @table_name = '";
+  for (const char* p = OrEmpty(lpszTable); *p != '\0'; ++p) {
+    if (*p == '\'') sql += '\'';
+    sql += *p;
+  }
+  sql += '\'';
+  return OpenRecordSet(sql.c_str());
+}
+
+RecordsetPtr CAdoDatabase::GetProcedures() {
+  if (!IsConnect()) return nullptr;
+  return OpenRecordSet("select name from sysobjects where xtype='P'");
+}
+
+CColumnInfo* CAdoDatabase::GetColumnInfo(const char* lpszTable) {
+  if (!m_pConnection) return nullptr;
+  std::unique_ptr<CColumnInfo> columns;
+  try {
+    RecordsetPtr recordset = m_pConnection->OpenSchema(ado::adSchemaColumns);
+    if (!recordset) {
+      DispError(m_pConnection->ErrorText().c_str());
+      return nullptr;
+    }
+    const std::string_view table = OrEmpty(lpszTable);
+    while (!recordset->IsEOF()) {
+      ado::Variant tableName;
+      if (!ReadFieldValue(recordset, "TABLE_NAME", tableName)) return nullptr;
+      if (tableName.ToString() == table) {
+        ado::Variant name;
+        ado::Variant type;
+        ado::Variant nullable;
+        ado::Variant length;
+        if (!ReadFieldValue(recordset, "COLUMN_NAME", name) || !ReadFieldValue(recordset, "DATA_TYPE", type) ||
+            !ReadFieldValue(recordset, "IS_NULLABLE", nullable) ||
+            !ReadFieldValue(recordset, "CHARACTER_MAXIMUM_LENGTH", length)) {
+          return nullptr;
+        }
+        if (!columns) columns = std::make_unique<CColumnInfo>();
+        tagCOLUMNINFO info{};
+        CopyText(info.szName, sizeof info.szName, name.ToString());
+        // The type code is a 16-bit value in the schema.
+        info.nType = static_cast<std::int16_t>(type.AsInt64());
+        info.bNullable = !nullable.IsNullOrEmpty() && nullable.AsBool() ? 1 : 0;
+        info.nLength = length.IsNullOrEmpty() ? 0 : TruncateToInt(length.AsDouble());
+        columns->AddInfo(&info);
+      }
+      if (!MoveNextRow(recordset)) return nullptr;
+    }
+    recordset->Close();
+    return columns.release();
+  } catch (const std::exception& e) {
+    DispError(e.what());
+  } catch (...) {
+    DispError("");
+  }
+  return nullptr;
+}
+
+// ---- lifetime ------------------------------------------------------------
+
+void CAdoDatabase::ReleaseObjects() {
+  m_pCommand.reset();
+  m_pConnection.reset();
+}
+
+void CAdoDatabase::FreeTableInfo() { m_mapTableInfo.clear(); }

@@ -1,0 +1,245 @@
+// The session on real databases: a SQLite file opened as a database file, and
+// the throw-away PostgreSQL through its ODBC driver, once by a DSN-less
+// connection string given as the data source and once by a DSN. Every test
+// body runs on each backend; the PostgreSQL runs are skipped when no server
+// was started (scripts/test starts one).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "db/AdoDatabase.h"
+#include "db/ado/DataTypes.h"
+#include "db/ado/Recordset.h"
+#include "tests/session/SessionTestSupport.h"
+
+namespace {
+
+using session_test::MakeSqliteFile;
+using session_test::PgServer;
+using session_test::TempFolder;
+using session_test::UniqueName;
+using testing::AnyOf;
+using testing::HasSubstr;
+
+constexpr const char* kFileProvider = "Microsoft.Jet.OLEDB.4.0";
+
+enum class Backend { SqliteFile, PgConnectionString, PgDsn };
+
+const char* BackendLabel(Backend backend) {
+  switch (backend) {
+    case Backend::SqliteFile:
+      return "SqliteFile";
+    case Backend::PgConnectionString:
+      return "PgConnectionString";
+    case Backend::PgDsn:
+      return "PgDsn";
+  }
+  return "Unknown";
+}
+
+void PrintTo(Backend backend, std::ostream* out) { *out << BackendLabel(backend); }
+
+std::string BackendName(const testing::TestParamInfo<Backend>& info) { return BackendLabel(info.param); }
+
+class BackendTest : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Backend::SqliteFile) {
+      m_file = m_folder.File("売上.db");
+      ASSERT_EQ(MakeSqliteFile(m_file, "pragma user_version = 1;"), "");
+    } else if (!PgServer::FromEnvironment()) {
+      GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+    }
+    m_db = std::make_unique<CAdoDatabase>();
+    m_db->Create();
+    ASSERT_EQ(ConnectBackend(*m_db), 1) << m_db->GetError();
+    EXPECT_EQ(m_db->GetDBType(), GetParam() == Backend::SqliteFile ? DB_ACCESS : DB_ODBC);
+    m_table = UniqueName("顧客_tbl");
+    m_view = UniqueName("顧客一覧_v");
+    Exec("create table \"" + m_table + "\" (id integer not null, 名前 varchar(40), amount numeric(10,2))");
+    Exec("insert into \"" + m_table + "\" values (1, 'テスト太郎', 12.5)");
+    Exec("insert into \"" + m_table + "\" values (2, NULL, NULL)");
+    Exec("create view \"" + m_view + "\" as select id, 名前 from \"" + m_table + "\"");
+  }
+
+  // The server's tables outlive the test; a test that ended its session
+  // leaves the clean-up to a new one.
+  void TearDown() override {
+    if (GetParam() == Backend::SqliteFile || m_table.empty()) return;
+    CAdoDatabase cleaner;
+    if (!ConnectBackend(cleaner)) return;
+    cleaner.ExecSQL(("drop view if exists \"" + m_view + "\"").c_str());
+    cleaner.ExecSQL(("drop table if exists \"" + m_table + "\"").c_str());
+  }
+
+  int ConnectBackend(CAdoDatabase& db) {
+    if (GetParam() == Backend::SqliteFile) return db.ConnectAccess(m_file.c_str(), kFileProvider);
+    const auto server = PgServer::FromEnvironment();
+    if (GetParam() == Backend::PgConnectionString) {
+      return db.ConnectODBC(server->odbc.c_str(), server->user.c_str(), server->password.c_str(), "");
+    }
+    const char* database = std::getenv("VANTREL_PG_DB");
+    return db.ConnectODBC(server->dsn.c_str(), server->user.c_str(), server->password.c_str(),
+                          database != nullptr ? database : "");
+  }
+
+  // A statement of kind 0 that must succeed.
+  void Exec(const std::string& sql) {
+    EXPECT_EQ(m_db->ExecSQL(sql.c_str()), nullptr);
+    EXPECT_STREQ(m_db->GetError(), "") << sql;
+  }
+
+  std::string Quoted(const std::string& name) const { return "\"" + name + "\""; }
+
+  TempFolder m_folder;
+  std::string m_file;
+  std::string m_table;
+  std::string m_view;
+  std::unique_ptr<CAdoDatabase> m_db;
+};
+
+TEST_P(BackendTest, StatementsAndFieldValuesWithJapaneseText) {
+  RecordsetPtr rows = m_db->ExecSQL(("select id, 名前, amount from " + Quoted(m_table) + " order by id").c_str());
+  ASSERT_NE(rows, nullptr) << m_db->GetError();
+  ASSERT_FALSE(rows->IsEOF());
+  EXPECT_EQ(m_db->GetFieldValue(rows, "id").AsInt64(), 1);
+  EXPECT_EQ(m_db->GetFieldValue(rows, "名前").ToString(), "テスト太郎");
+  EXPECT_DOUBLE_EQ(m_db->GetFieldValue(rows, "amount").AsDouble(), 12.5);
+  EXPECT_STREQ(m_db->GetError(), "");
+
+  EXPECT_TRUE(m_db->GetFieldValue(rows, "存在しない").IsNull());
+  EXPECT_STRNE(m_db->GetError(), "");
+
+  ASSERT_TRUE(rows->MoveNext());
+  EXPECT_TRUE(m_db->GetFieldValue(rows, "名前").IsNull());
+  EXPECT_TRUE(m_db->GetFieldValue(rows, "amount").IsNull());
+  EXPECT_STREQ(m_db->GetError(), "");
+
+  // A query with no rows: Null, and no error when the count is known.
+  RecordsetPtr none = m_db->OpenRecordSet(("select id from " + Quoted(m_table) + " where id < 0").c_str());
+  ASSERT_NE(none, nullptr) << m_db->GetError();
+  EXPECT_TRUE(none->IsEOF());
+  EXPECT_TRUE(m_db->GetFieldValue(none, "id").IsNull());
+  if (none->RecordCount() == 0) {
+    EXPECT_STREQ(m_db->GetError(), "");
+  }
+
+  // Failures carry the database's message.
+  EXPECT_EQ(m_db->ExecSQL("insert into 存在しない表 values (1)"), nullptr);
+  EXPECT_STRNE(m_db->GetError(), "");
+  EXPECT_EQ(m_db->OpenRecordSet("select * from 存在しない表"), nullptr);
+  EXPECT_STRNE(m_db->GetError(), "");
+  // sysobjects exists only on SQL Server.
+  EXPECT_EQ(m_db->GetProcedures(), nullptr);
+  EXPECT_STRNE(m_db->GetError(), "");
+}
+
+TEST_P(BackendTest, UpdateThroughExecSqlIsSeenByTheNextQuery) {
+  Exec("  update " + Quoted(m_table) + " set 名前 = '更新済み' where id = 2");
+  RecordsetPtr rows = m_db->OpenEditRecordSet(("select 名前 from " + Quoted(m_table) + " where id = 2").c_str());
+  ASSERT_NE(rows, nullptr) << m_db->GetError();
+  EXPECT_EQ(m_db->GetFieldValue(rows, "名前").ToString(), "更新済み");
+}
+
+TEST_P(BackendTest, TablesAndTheirKinds) {
+  EXPECT_EQ(m_db->GetTableInfo(m_table.c_str()), nullptr);
+  RecordsetPtr tables = m_db->GetTables(nullptr);
+  ASSERT_NE(tables, nullptr) << m_db->GetError();
+
+  tagTABLEINFO* table = m_db->GetTableInfo(m_table.c_str());
+  ASSERT_NE(table, nullptr);
+  EXPECT_STREQ(table->szName, m_table.c_str());
+  EXPECT_EQ(table->nKind, 1);
+  tagTABLEINFO* view = m_db->GetTableInfo(m_view.c_str());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->nKind, 3);
+
+  // The returned rowset starts at its first row and lists both.
+  std::vector<std::string> names;
+  for (; !tables->IsEOF(); tables->MoveNext()) names.push_back(m_db->GetFieldValue(tables, "TABLE_NAME").ToString());
+  EXPECT_NE(std::find(names.begin(), names.end(), m_table), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), m_view), names.end());
+}
+
+TEST_P(BackendTest, ColumnInfoOfOneTable) {
+  std::unique_ptr<CColumnInfo> columns(m_db->GetColumnInfo(m_table.c_str()));
+  ASSERT_NE(columns, nullptr) << m_db->GetError();
+  ASSERT_EQ(columns->GetSize(), 3);
+
+  const tagCOLUMNINFO* id = columns->GetInfo(0);
+  EXPECT_STREQ(id->szName, "id");
+  EXPECT_EQ(id->nType, ado::adInteger);
+  EXPECT_EQ(id->bNullable, 0);
+  EXPECT_EQ(id->bKey, 0);
+
+  const tagCOLUMNINFO* name = columns->GetInfo(1);
+  EXPECT_STREQ(name->szName, "名前");
+  EXPECT_THAT(name->nType, AnyOf(ado::adVarChar, ado::adVarWChar));
+  EXPECT_EQ(name->bNullable, 1);
+  EXPECT_EQ(name->nLength, 40);
+
+  EXPECT_STREQ(columns->GetInfo(2)->szName, "amount");
+  EXPECT_EQ(columns->GetInfo(2)->bNullable, 1);
+
+  // Names compare byte for byte.
+  std::string upper = m_table;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  ASSERT_NE(upper, m_table);
+  EXPECT_EQ(m_db->GetColumnInfo(upper.c_str()), nullptr);
+}
+
+TEST_P(BackendTest, RecordSetOutlivesCloseAndTheSession) {
+  RecordsetPtr rows = m_db->OpenRecordSet(("select id, 名前 from " + Quoted(m_table) + " order by id").c_str());
+  ASSERT_NE(rows, nullptr) << m_db->GetError();
+  ASSERT_EQ(m_db->Close(), 1) << m_db->GetError();
+  m_db.reset();
+
+  std::vector<std::string> names;
+  for (; !rows->IsEOF(); rows->MoveNext()) names.push_back(rows->Collect("名前").ToString());
+  EXPECT_EQ(names, (std::vector<std::string>{"テスト太郎", ""}));
+}
+
+TEST_P(BackendTest, TenMegabyteStatement) {
+  const std::string big(10 * 1024 * 1024, 'x');
+  RecordsetPtr rows = m_db->ExecSQL(("select '" + big + "' as big").c_str());
+  ASSERT_NE(rows, nullptr) << std::string(m_db->GetError()).substr(0, 500);
+  EXPECT_EQ(m_db->GetFieldValue(rows, "big").ToString().size(), big.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackendTest,
+                         testing::Values(Backend::SqliteFile, Backend::PgConnectionString, Backend::PgDsn),
+                         BackendName);
+
+TEST(DatabaseFileTest, MissingFileIsAnErrorAndNoFileIsCreated) {
+  TempFolder folder;
+  const std::string path = folder.File("ありません.db");
+  CAdoDatabase db;
+  db.Create();
+  EXPECT_EQ(db.ConnectAccess(path.c_str(), kFileProvider), 0);
+  EXPECT_STRNE(db.GetError(), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(db.IsConnect(), 0);
+  EXPECT_EQ(db.GetDBType(), DB_NONE);
+  EXPECT_EQ(db.IsReserve("select"), 0);
+}
+
+TEST(DatabaseFileTest, ReservedWordsAreNotConsultedForADatabaseFile) {
+  TempFolder folder;
+  const std::string path = folder.File("words.db");
+  ASSERT_EQ(MakeSqliteFile(path, "create table t (a int);"), "");
+  CAdoDatabase db;
+  ASSERT_EQ(db.ConnectAccess(path.c_str(), kFileProvider), 1) << db.GetError();
+  EXPECT_EQ(db.IsReserve("select"), 0);
+  EXPECT_EQ(db.IsReserve("DUMMY"), 0);
+}
+
+}  // namespace
