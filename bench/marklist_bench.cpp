@@ -7,7 +7,8 @@
 // against the size of the same rows as CSV text.
 // Usage: marklist_bench [rows] [batch rows] [--view]
 //   --view  also shows a CMarkListCtrl over the model (offscreen when there is
-//           no display) and times AutoFitColumns.
+//           no display), with drawing off while it fills as during a run, and
+//           times AutoFitColumns and painting the first and the last rows.
 
 #include <chrono>
 #include <cstdio>
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     list->resize(1000, 600);
     list->show();
     QCoreApplication::processEvents();
+    // Drawing is off while a run fills the list, as the result view does.
+    list->setUpdatesEnabled(false);
     model = list->Model();
   } else {
     ownModel = std::make_unique<CMarkListModel>();
@@ -143,10 +146,15 @@ int main(int argc, char** argv) {
   std::printf("  append to model    %8.3f s  (%.0f rows/s)\n", Seconds(appending),
               static_cast<double>(rows) / Seconds(appending));
   if (view) {
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     list->AutoFitColumns();
-    QCoreApplication::processEvents();
     std::printf("  AutoFitColumns     %8.3f s\n", Seconds(std::chrono::steady_clock::now() - start));
+    start = std::chrono::steady_clock::now();
+    list->setUpdatesEnabled(true);
+    list->repaint();
+    list->scrollToBottom();
+    list->repaint();
+    std::printf("  paint top, bottom  %8.3f s\n", Seconds(std::chrono::steady_clock::now() - start));
   }
   std::printf("  CSV text           %8.1f MiB\n", Mib(static_cast<long long>(csvBytes)));
   std::printf("  grid (RSS growth)  %8.1f MiB  ratio to CSV %.2f\n", Mib(filled - baseline),

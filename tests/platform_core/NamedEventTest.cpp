@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/ExecuteEvent.h"
-#include "tests/platform_core/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace vantrel::platform {

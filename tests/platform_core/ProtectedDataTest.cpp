@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/AtomicFile.h"
-#include "tests/platform_core/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 // Assertions compare passwords with EXPECT_TRUE, never EXPECT_EQ, so that no

@@ -52,7 +52,7 @@ class BackendTest : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     if (GetParam() == Backend::SqliteFile) {
-      m_file = m_folder.File("売上.db");
+      m_file = m_folder / "売上.db";
       ASSERT_EQ(MakeSqliteFile(m_file, "pragma user_version = 1;"), "");
     } else if (!PgServer::FromEnvironment()) {
       GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, BackendTest,
 
 TEST(DatabaseFileTest, MissingFileIsAnErrorAndNoFileIsCreated) {
   TempFolder folder;
-  const std::string path = folder.File("ありません.db");
+  const std::string path = folder / "ありません.db";
   CAdoDatabase db;
   db.Create();
   EXPECT_EQ(db.ConnectAccess(path.c_str(), kFileProvider), 0);
@@ -234,7 +234,7 @@ TEST(DatabaseFileTest, MissingFileIsAnErrorAndNoFileIsCreated) {
 
 TEST(DatabaseFileTest, ReservedWordsAreNotConsultedForADatabaseFile) {
   TempFolder folder;
-  const std::string path = folder.File("words.db");
+  const std::string path = folder / "words.db";
   ASSERT_EQ(MakeSqliteFile(path, "create table t (a int);"), "");
   CAdoDatabase db;
   ASSERT_EQ(db.ConnectAccess(path.c_str(), kFileProvider), 1) << db.GetError();

@@ -20,7 +20,7 @@
 namespace {
 
 using session_test::ReadLines;
-using session_test::ScopedEnv;
+using session_test::ScopedEnvironment;
 using session_test::TempFolder;
 using testing::HasSubstr;
 using vantrel::test::ScriptedProvider;
@@ -79,7 +79,7 @@ struct TargetCase {
 // reads them when it opens: the right driver with the right attributes.
 TEST(ConnectionStringTest, TheLayerReadsEachFormIntoTheRightTarget) {
   TempFolder folder;
-  const std::string file = folder.File("顧客.db");
+  const std::string file = folder / "顧客.db";
   ASSERT_EQ(session_test::MakeSqliteFile(file, "create table t (a int);"), "");
   using Kind = ado::provider::ConnectionTarget::Kind;
   const std::vector<TargetCase> cases = {
@@ -350,9 +350,10 @@ TEST_F(SessionTest, TextAfterEachFailureWithoutAConnection) {
 
 TEST_F(SessionTest, EachSuccessfulConnectWritesTheProviderAndVersionLines) {
   TempFolder home;
-  ScopedEnv env("VANTREL_HOME", home.Path());
-  std::filesystem::create_directory(home.File("Log"));
-  const std::string log = home.File("Log/AppLog.txt");
+  ScopedEnvironment env;
+  env.Set("VANTREL_HOME", home.Path());
+  std::filesystem::create_directory(home / "Log");
+  const std::string log = home / "Log/AppLog.txt";
   m_provider.SetProviderName("SCRIPTED.1");
   m_provider.SetVersion("2.8");
 
@@ -381,9 +382,10 @@ TEST_F(SessionTest, EachSuccessfulConnectWritesTheProviderAndVersionLines) {
 
 TEST_F(SessionTest, NoLogFolderMeansNoLogAndNoFolderCreated) {
   TempFolder home;
-  ScopedEnv env("VANTREL_HOME", home.Path());
+  ScopedEnvironment env;
+  env.Set("VANTREL_HOME", home.Path());
   ASSERT_EQ(ConnectScripted(), 1);
-  EXPECT_FALSE(std::filesystem::exists(home.File("Log")));
+  EXPECT_FALSE(std::filesystem::exists(home / "Log"));
 }
 
 }  // namespace

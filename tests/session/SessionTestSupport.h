@@ -1,6 +1,5 @@
 #pragma once
-// Small fixtures of the session tests: a temporary folder, an environment
-// variable set for one test, SQLite files made with the C API, and the
+// Small fixtures of the session tests: SQLite files made with the C API, and the
 // throw-away PostgreSQL server's settings.
 
 #include <sqlite3.h>
@@ -15,50 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
+
 namespace session_test {
 
-// A folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-session.XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& Path() const { return m_path; }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
-
-// Sets one environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (m_old) {
-      setenv(m_name.c_str(), m_old->c_str(), 1);
-    } else {
-      unsetenv(m_name.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
+using vantrel::test::ScopedEnvironment;
+using vantrel::test::TempFolder;
 
 // Makes a SQLite database file and runs the statements in it. Empty on
 // success, else SQLite's message.

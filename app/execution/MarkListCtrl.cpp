@@ -1,0 +1,208 @@
+#include "app/execution/MarkListCtrl.h"
+
+#include <algorithm>
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Draws a marked cell's text in the list's grey-text colour. The style picks
+// the highlighted-text colour for a selected row and the text colour for the
+// others, so both are replaced: a NULL stays grey when its row is selected,
+// while the background still shows the selection.
+class MarkDelegate final : public QStyledItemDelegate {
+ public:
+  explicit MarkDelegate(CMarkListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
+
+  // The pen colour the style draws the cell's text with for this option, read
+  // the way the common style reads it.
+  QColor TextColor(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem prepared = option;
+    initStyleOption(&prepared, index);
+    QPalette::ColorGroup group = (prepared.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(prepared.state & QStyle::State_Active)) group = QPalette::Inactive;
+    const QPalette::ColorRole role =
+        (prepared.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    return prepared.palette.color(group, role);
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!m_list->IsOwnerDraw() || index.data(CMarkListModel::MarkRole).toInt() == 0) return;
+    const QColor grey = m_list->GreyTextColor();
+    option->palette.setColor(QPalette::Text, grey);
+    option->palette.setColor(QPalette::HighlightedText, grey);
+  }
+
+ private:
+  CMarkListCtrl* m_list;
+};
+
+}  // namespace
+
+CMarkListCtrl::CMarkListCtrl(QWidget* parent) : QTableView(parent), m_model(new CMarkListModel(this)) {
+  setModel(m_model);
+  setItemDelegate(new MarkDelegate(this));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(false);
+  setShowGrid(true);
+  setWordWrap(false);
+  setSortingEnabled(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+  QHeaderView* header = horizontalHeader();
+  header->setSectionsClickable(true);  // clicks are taken, they never sort
+  header->setSortIndicatorShown(false);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  // A list has no row numbers. One fixed row height means the view never asks
+  // a row for its size, which keeps a million rows cheap to lay out.
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+CMarkListCtrl::~CMarkListCtrl() = default;
+
+void CMarkListCtrl::SetOwnerDraw(bool ownerDraw) {
+  if (m_ownerDraw == ownerDraw) return;
+  m_ownerDraw = ownerDraw;
+  viewport()->update();
+}
+
+int CMarkListCtrl::InsertColumn(int column, std::string_view header, Qt::Alignment alignment, int width) {
+  const int inserted = m_model->InsertColumn(column, header, alignment);
+  if (inserted >= 0 && width >= 0) setColumnWidth(inserted, width);
+  return inserted;
+}
+
+bool CMarkListCtrl::DeleteColumn(int column) { return m_model->DeleteColumn(column); }
+
+std::vector<std::pair<int, int>> CMarkListCtrl::SelectedRowRanges() const {
+  std::vector<std::pair<int, int>> ranges;
+  if (selectionModel() == nullptr) return ranges;
+  // Ranges, not indexes: a select-all of a million rows is one range.
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    if (range.isValid()) ranges.emplace_back(range.top(), range.bottom());
+  }
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& range : ranges) {
+    if (!merged.empty() && range.first <= merged.back().second + 1) {
+      merged.back().second = std::max(merged.back().second, range.second);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
+}
+
+int CMarkListCtrl::GetSelectedCount() const {
+  int count = 0;
+  for (const auto& [first, last] : SelectedRowRanges()) count += last - first + 1;
+  return count;
+}
+
+std::vector<int> CMarkListCtrl::GetSelectedRows() const {
+  std::vector<int> rows;
+  for (const auto& [first, last] : SelectedRowRanges()) {
+    for (int row = first; row <= last; ++row) rows.push_back(row);
+  }
+  return rows;
+}
+
+void CMarkListCtrl::SelectAllRows() {
+  if (GetItemCount() == 0 || GetColumnCount() == 0) return;
+  const QItemSelection all(m_model->index(0, 0), m_model->index(GetItemCount() - 1, GetColumnCount() - 1));
+  selectionModel()->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::string CMarkListCtrl::GetCopyText() const {
+  const int columns = GetColumnCount();
+  std::string text;
+  for (int c = 0; c < columns; ++c) {
+    text += m_model->GetHeaderText(c);
+    text += '\t';
+  }
+  text += "\r\n";
+  for (const auto& [first, last] : SelectedRowRanges()) {
+    for (int row = first; row <= last; ++row) {
+      for (int c = 0; c < columns; ++c) {
+        text += m_model->CellText(row, c);
+        text += '\t';
+      }
+      text += "\r\n";
+    }
+  }
+  return text;
+}
+
+std::vector<int> CMarkListCtrl::FitSampleRows() const {
+  const int count = GetItemCount();
+  std::vector<int> rows;
+  if (count <= 3 * kFitSampleRows) {
+    rows.resize(count);
+    for (int row = 0; row < count; ++row) rows[row] = row;
+    return rows;
+  }
+  for (int row = 0; row < kFitSampleRows; ++row) rows.push_back(row);
+  // Evenly spread rows between the two ends catch a wide value that is
+  // neither at the top nor at the bottom, at a fixed cost.
+  const long long middle = count - 2LL * kFitSampleRows;
+  for (int i = 0; i < kFitSampleRows; ++i) {
+    rows.push_back(kFitSampleRows + static_cast<int>(middle * i / kFitSampleRows));
+  }
+  for (int row = count - kFitSampleRows; row < count; ++row) rows.push_back(row);
+  return rows;
+}
+
+int CMarkListCtrl::AutoFitColumns() {
+  const int columns = GetColumnCount();
+  if (columns == 0) return 0;
+  const std::vector<int> sample = FitSampleRows();
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  // The grid line takes one pixel of every cell, as the view's own size hint
+  // for a column counts it.
+  const int gridWidth = showGrid() ? 1 : 0;
+  int used = 0;
+  for (int c = 0; c < columns; ++c) {
+    int content = 0;
+    for (int row : sample) {
+      const QModelIndex index = m_model->index(row, c);
+      content = std::max(content, itemDelegateForIndex(index)->sizeHint(option, index).width() + gridWidth);
+    }
+    int header = horizontalHeader()->sectionSizeHint(c);
+    if (c == columns - 1) header = std::max(header, viewport()->width() - used);
+    const int width = std::max(content, header);
+    setColumnWidth(c, width);
+    used += width;
+  }
+  return columns;
+}
+
+QColor CMarkListCtrl::GreyTextColor() const { return palette().color(QPalette::Disabled, QPalette::Text); }
+
+QColor CMarkListCtrl::CellTextColor(int row, int column) const {
+  const QModelIndex index = m_model->index(row, column);
+  if (!index.isValid()) return {};
+  // The same option the table builds for painting a cell.
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  if (selectionModel() != nullptr && selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+  if (option.state & QStyle::State_Enabled) option.palette.setCurrentColorGroup(QPalette::Normal);
+  if (index == currentIndex() && hasFocus()) option.state |= QStyle::State_HasFocus;
+  const auto* delegate = dynamic_cast<const MarkDelegate*>(itemDelegate());
+  return delegate != nullptr ? delegate->TextColor(option, index) : QColor();
+}

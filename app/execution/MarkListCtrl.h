@@ -1,0 +1,96 @@
+#pragma once
+// CMarkListCtrl: a report-style list (columns with header texts, rows of text)
+// that keeps an integer mark per cell. When owner drawing is on, marked cells
+// are drawn in the grey-text colour, also in a selected row; the result view
+// marks NULL values this way. Without owner drawing (the property pages and
+// dialogs) it is an ordinary list whose columns can still be fitted.
+//
+// Rows are selected whole, several at a time; a header click never reorders
+// the rows; all rows have one fixed height, so a million rows scroll as fast
+// as ten. UI thread only.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QColor>
+#include <QTableView>
+
+#include "app/execution/MarkListModel.h"
+
+class CMarkListCtrl : public QTableView {
+  Q_OBJECT
+
+ public:
+  // Rows sampled at each end of the list (and spread over its middle) when
+  // AutoFitColumns measures the contents.
+  static constexpr int kFitSampleRows = 200;
+
+  explicit CMarkListCtrl(QWidget* parent = nullptr);
+  ~CMarkListCtrl() override;
+
+  CMarkListModel* Model() const { return m_model; }
+
+  // Owner drawing: marked cells in grey. Off by default, as for a list
+  // created without the owner-draw style.
+  void SetOwnerDraw(bool ownerDraw);
+  bool IsOwnerDraw() const { return m_ownerDraw; }
+
+  // Inserts a column before column (past the end appends); a width below 0
+  // leaves the default width. Returns the column's index, -1 on failure.
+  int InsertColumn(int column, std::string_view header, Qt::Alignment alignment = Qt::AlignLeft,
+                   int width = -1);
+  // Removes a column. False when out of range.
+  bool DeleteColumn(int column);
+  // The number of header columns.
+  int GetColumnCount() const { return m_model->GetColumnCount(); }
+  std::string GetHeaderText(int column) const { return m_model->GetHeaderText(column); }
+
+  // Row operations and marks: see CMarkListModel, which holds the rows.
+  int InsertItem(int row, std::string_view text) { return m_model->InsertItem(row, text); }
+  bool SetItemText(int row, int column, std::string_view text) { return m_model->SetItemText(row, column, text); }
+  std::string GetItemText(int row, int column) const { return m_model->GetItemText(row, column); }
+  int GetItemCount() const { return m_model->GetItemCount(); }
+  bool DeleteItem(int row) { return m_model->DeleteItem(row); }
+  void DeleteAllItems() { m_model->DeleteAllItems(); }
+  int AppendRows(CMarkListModel::Batch&& batch) { return m_model->AppendRows(std::move(batch)); }
+  void SetCellMark(int row, int column, int mark) { m_model->SetCellMark(row, column, mark); }
+  int GetCellMark(int row, int column) const { return m_model->GetCellMark(row, column); }
+
+  // The number of selected rows.
+  int GetSelectedCount() const;
+  // The selected rows from the top, each once.
+  std::vector<int> GetSelectedRows() const;
+  // Selects every row.
+  void SelectAllRows();
+
+  // The copy text of the selection: each header text followed by a tab, CR LF,
+  // then for each selected row from the top each cell's text followed by a
+  // tab and CR LF. With no row selected, the header line alone. UTF-8; putting
+  // it on the clipboard is the caller's part.
+  std::string GetCopyText() const;
+
+  // Fits every column to the larger of its header and its contents (the last
+  // column also fills what is left of the list's width). Contents are measured
+  // on a bounded sample of rows (kFitSampleRows at the top, at the bottom and
+  // spread between), so a huge result fits quickly. Returns the number of
+  // columns, 0 when there is none.
+  int AutoFitColumns();
+
+  // The grey-text colour marked cells are drawn in.
+  QColor GreyTextColor() const;
+  // The colour a cell's text is painted in right now, from the same style
+  // option and palette the painting uses (selection and focus state
+  // included). Invalid colour for a cell that does not exist.
+  QColor CellTextColor(int row, int column) const;
+
+ private:
+  // Selected rows as sorted, disjoint [first, last] ranges.
+  std::vector<std::pair<int, int>> SelectedRowRanges() const;
+  // The rows AutoFitColumns measures, ascending.
+  std::vector<int> FitSampleRows() const;
+
+  CMarkListModel* m_model;
+  bool m_ownerDraw = false;
+};

@@ -1,0 +1,115 @@
+#pragma once
+// CMarkListModel: the rows behind a CMarkListCtrl. Every row holds the UTF-8
+// text of each column and an array of integer marks (0 = ordinary cell, any
+// other value = marked), sized to the number of columns the list had when the
+// row was inserted. A row is one compact heap block, so a result of a million
+// rows costs little more than its text.
+//
+// UI thread only, except CMarkListModel::Batch, which any one thread may fill
+// before it is handed to AppendRows on the UI thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QAbstractTableModel>
+
+class CMarkListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  // The role under which data() reports a cell's mark (an int).
+  static constexpr int MarkRole = Qt::UserRole + 1;
+
+  // Finished rows built away from the model (a worker fills one, the UI thread
+  // appends it in one step). Cells are added row by row, left to right. Plain
+  // value type, any thread.
+  class Batch {
+   public:
+    // Starts a new row; later AddCell calls fill it.
+    void AddRow();
+    // Adds the next cell of the current row (starting one if there is none).
+    void AddCell(std::string_view text, int mark = 0);
+    int RowCount() const { return static_cast<int>(m_rowFirstCell.size()); }
+    bool IsEmpty() const { return m_rowFirstCell.empty(); }
+    // Forgets every row; the buffers keep their capacity for the next batch.
+    void Clear();
+
+   private:
+    friend class CMarkListModel;
+    std::string m_text;                    // every cell's text, back to back
+    std::vector<std::size_t> m_cellEnds;   // end of each cell in m_text
+    std::vector<int> m_marks;              // mark of each cell
+    std::vector<std::size_t> m_rowFirstCell;  // index of each row's first cell
+  };
+
+  explicit CMarkListModel(QObject* parent = nullptr);
+  ~CMarkListModel() override;
+
+  // Inserts a column with a header text before column (past the end appends).
+  // Existing rows get an empty cell there; a row's mark array grows only when
+  // it already covered that position. Returns the new column's index, -1 for a
+  // negative index.
+  int InsertColumn(int column, std::string_view header, Qt::Alignment alignment = Qt::AlignLeft);
+  // Removes a column with its cells (and their marks). False when out of range.
+  bool DeleteColumn(int column);
+  int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+  // The header text of a column; empty when out of range.
+  std::string GetHeaderText(int column) const;
+
+  // Inserts a row before row (past the end appends) with text in column 0 and
+  // the other cells empty; its marks are one 0 per current column (none when
+  // there is no column, and then the text is not kept). Returns the row's
+  // index, -1 for a negative index.
+  int InsertItem(int row, std::string_view text);
+  // Replaces a cell's text. False when the row or column does not exist.
+  bool SetItemText(int row, int column, std::string_view text);
+  // A cell's text; empty when the cell does not exist.
+  std::string GetItemText(int row, int column) const;
+  // A cell's text without a copy; valid until the row changes.
+  std::string_view CellText(int row, int column) const;
+  int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+  // Removes one row with its marks. False when out of range.
+  bool DeleteItem(int row);
+  // Removes every row; the columns stay.
+  void DeleteAllItems();
+
+  // Appends the batch's rows after the last row, in order, with one insertion
+  // notification for the whole batch. A row gets one cell and one mark per
+  // current column: missing cells are empty and unmarked, cells beyond the last
+  // column are dropped. Empties the batch. Returns the number of rows added.
+  int AppendRows(Batch&& batch);
+
+  // Stores a cell's mark. Ignored when the row does not exist or the column is
+  // outside the row's mark array.
+  void SetCellMark(int row, int column, int mark);
+  // A cell's mark; 0 when the row does not exist or the column is outside the
+  // row's mark array.
+  int GetCellMark(int row, int column) const;
+  // Length of the row's mark array (the column count when it was inserted);
+  // 0 when the row does not exist.
+  int GetMarkCount(int row) const;
+
+  // QAbstractItemModel. sort() is deliberately left as the base's no-op: the
+  // list keeps the order in which rows were inserted.
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  struct Column {
+    std::string header;
+    Qt::Alignment alignment;
+  };
+  // One row: [cell count][mark count][cell end offsets][marks][text], see the
+  // source for the helpers that read and build it.
+  using RowBlock = std::unique_ptr<std::byte[]>;
+
+  std::vector<Column> m_columns;
+  std::vector<RowBlock> m_rows;
+};

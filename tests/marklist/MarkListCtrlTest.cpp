@@ -1,0 +1,198 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QPixmap>
+#include <QTest>
+
+#include "app/execution/MarkListCtrl.h"
+#include "tests/support/QtTestApp.h"
+
+namespace {
+
+class MarkListCtrlTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vantrel::test::QtTestApp::Create(); }
+  static void TearDownTestSuite() { vantrel::test::QtTestApp::Destroy(); }
+
+  // Columns with headers and rows of cells through the list's own operations,
+  // the way the property pages fill it.
+  void Fill(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows) {
+    for (const std::string& header : headers) m_list.InsertColumn(m_list.GetColumnCount(), header);
+    for (const auto& cells : rows) {
+      const int row = m_list.InsertItem(m_list.GetItemCount(), cells.at(0));
+      for (std::size_t c = 1; c < cells.size(); ++c) m_list.SetItemText(row, static_cast<int>(c), cells[c]);
+    }
+  }
+
+  void SelectRow(int row) {
+    m_list.selectionModel()->select(m_list.model()->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+
+  std::vector<std::string> Column(int column) const {
+    std::vector<std::string> texts;
+    for (int r = 0; r < m_list.GetItemCount(); ++r) texts.push_back(m_list.GetItemText(r, column));
+    return texts;
+  }
+
+  CMarkListCtrl m_list;
+};
+
+TEST_F(MarkListCtrlTest, MarkedCellTextIsGreyAlsoInASelectedRow) {
+  Fill({"id", "value"}, {{"1", "(NULL)"}, {"2", "(NULL)"}, {"3", "x"}});
+  m_list.SetOwnerDraw(true);
+  m_list.SetCellMark(0, 1, 1);
+  m_list.SetCellMark(1, 1, 1);
+  SelectRow(0);
+
+  const QPalette& palette = m_list.palette();
+  const QColor grey = m_list.GreyTextColor();
+  ASSERT_NE(grey, palette.color(QPalette::Inactive, QPalette::HighlightedText));
+  ASSERT_NE(grey, palette.color(QPalette::Inactive, QPalette::Text));
+
+  EXPECT_EQ(m_list.CellTextColor(0, 1), grey);  // marked, selected
+  EXPECT_EQ(m_list.CellTextColor(1, 1), grey);  // marked, not selected
+  EXPECT_EQ(m_list.CellTextColor(0, 0), palette.color(QPalette::Inactive, QPalette::HighlightedText));
+  EXPECT_EQ(m_list.CellTextColor(2, 1), palette.color(QPalette::Inactive, QPalette::Text));
+  EXPECT_FALSE(m_list.CellTextColor(9, 0).isValid());
+
+  // Without owner drawing a mark changes nothing on screen.
+  m_list.SetOwnerDraw(false);
+  EXPECT_EQ(m_list.CellTextColor(0, 1), palette.color(QPalette::Inactive, QPalette::HighlightedText));
+  EXPECT_EQ(m_list.CellTextColor(1, 1), palette.color(QPalette::Inactive, QPalette::Text));
+}
+
+TEST_F(MarkListCtrlTest, GrabbedPixelsOfAMarkedSelectedCellAreGrey) {
+  // Full blocks in a large font give solid runs of the pen colour.
+  QFont font("DejaVu Sans");
+  font.setPixelSize(24);
+  m_list.setFont(font);
+  m_list.verticalHeader()->setDefaultSectionSize(40);
+  const std::string blocks = "\u2588\u2588\u2588";
+  Fill({"plain", "marked"}, {{blocks, blocks}, {"", ""}});
+  m_list.setColumnWidth(0, 150);
+  m_list.setColumnWidth(1, 150);
+  m_list.resize(360, 160);
+  m_list.SetOwnerDraw(true);
+  m_list.SetCellMark(0, 1, 1);
+  SelectRow(0);
+  m_list.show();
+  QApplication::processEvents();
+  // The style tints the current cell with its focus frame; keep it away from
+  // the cells measured.
+  m_list.selectionModel()->setCurrentIndex(m_list.model()->index(1, 0), QItemSelectionModel::NoUpdate);
+  QApplication::processEvents();
+
+  const QImage image = m_list.grab().toImage();
+  auto countPixels = [&](int column, const QColor& colour) {
+    QRect cell = m_list.visualRect(m_list.model()->index(0, column));
+    cell.translate(m_list.viewport()->mapTo(&m_list, QPoint(0, 0)));
+    int count = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        if (image.pixelColor(x, y).rgb() == colour.rgb()) ++count;
+      }
+    }
+    return count;
+  };
+  const QColor grey = m_list.GreyTextColor();
+  const QColor highlighted = m_list.CellTextColor(0, 0);
+  EXPECT_GT(countPixels(1, grey), 50);
+  EXPECT_EQ(countPixels(1, highlighted), 0);
+  EXPECT_GT(countPixels(0, highlighted), 50);
+  EXPECT_EQ(countPixels(0, grey), 0);
+}
+
+TEST_F(MarkListCtrlTest, HeaderClickAndSortRequestsKeepTheRowOrder) {
+  Fill({"name", "n"}, {{"b", "2"}, {"c", "3"}, {"a", "1"}});
+  m_list.resize(300, 200);
+  m_list.show();
+  QApplication::processEvents();
+  const std::vector<std::string> before = Column(0);
+
+  QHeaderView* header = m_list.horizontalHeader();
+  for (int section : {0, 1, 0}) {
+    const QPoint inside(header->sectionViewportPosition(section) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+  }
+  EXPECT_EQ(Column(0), before);
+  m_list.sortByColumn(0, Qt::AscendingOrder);
+  EXPECT_EQ(Column(0), before);
+  EXPECT_EQ(m_list.GetSelectedCount(), 0);  // a header click selects no column
+}
+
+TEST_F(MarkListCtrlTest, AutoFitColumnsTakesTheWiderOfHeaderAndSampledContents) {
+  EXPECT_EQ(m_list.AutoFitColumns(), 0);
+
+  const std::string wideTop = "WWWWWWWWWWWWWWWWWWWWWWWW";
+  const std::string wideBottom = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
+  for (const char* header : {"a", "b", "a header wider than its cells", "z"}) {
+    m_list.InsertColumn(m_list.GetColumnCount(), header);
+  }
+  constexpr int kRows = 200000;
+  CMarkListModel::Batch batch;
+  for (int r = 0; r < kRows; ++r) {
+    batch.AddRow();
+    batch.AddCell(r == 3 ? wideTop : "1");
+    batch.AddCell(r == kRows - 1 ? wideBottom : "2");
+    batch.AddCell("3");
+    batch.AddCell("4");
+    if (batch.RowCount() == 5000) m_list.AppendRows(std::move(batch));
+  }
+  m_list.AppendRows(std::move(batch));
+  ASSERT_EQ(m_list.GetItemCount(), kRows);
+  m_list.resize(400, 300);
+
+  EXPECT_EQ(m_list.AutoFitColumns(), 4);
+  const QFontMetrics metrics(m_list.font());
+  QHeaderView* header = m_list.horizontalHeader();
+  for (auto [column, text] : {std::pair{0, wideTop}, std::pair{1, wideBottom}}) {
+    SCOPED_TRACE(column);
+    EXPECT_GE(m_list.columnWidth(column), metrics.horizontalAdvance(QString::fromStdString(text)));
+    EXPECT_GT(m_list.columnWidth(column), header->sectionSizeHint(column));
+    EXPECT_LT(m_list.columnWidth(column), metrics.horizontalAdvance(QString::fromStdString(text)) + 40);
+  }
+  EXPECT_EQ(m_list.columnWidth(2), header->sectionSizeHint(2));
+  EXPECT_GT(m_list.columnWidth(2), metrics.horizontalAdvance(QStringLiteral("3")) + 40);
+  // The last column also takes what is left of the list's width.
+  const int others = m_list.columnWidth(0) + m_list.columnWidth(1) + m_list.columnWidth(2);
+  EXPECT_EQ(m_list.columnWidth(3), std::max(header->sectionSizeHint(3), m_list.viewport()->width() - others));
+}
+
+TEST_F(MarkListCtrlTest, CopyTextHasTabTerminatedFieldsOfTheSelectedRowsFromTheTop) {
+  Fill({"id", "名前", "値"}, {{"1", "あ", "(NULL)"}, {"2", "い", ""}, {"3", "う", "x"}});
+  const std::string headerLine = "id\t名前\t値\t\r\n";
+  EXPECT_EQ(m_list.GetSelectedCount(), 0);
+  EXPECT_EQ(m_list.GetCopyText(), headerLine);
+
+  SelectRow(2);
+  SelectRow(0);
+  EXPECT_EQ(m_list.GetSelectedCount(), 2);
+  EXPECT_EQ(m_list.GetSelectedRows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(m_list.GetCopyText(), headerLine + "1\tあ\t(NULL)\t\r\n" + "3\tう\tx\t\r\n");
+
+  m_list.SelectAllRows();
+  EXPECT_EQ(m_list.GetSelectedCount(), 3);
+  EXPECT_EQ(m_list.GetCopyText(), headerLine + "1\tあ\t(NULL)\t\r\n2\tい\t\t\r\n3\tう\tx\t\r\n");
+
+  // A ctrl-click takes one row out again.
+  m_list.resize(300, 200);
+  m_list.show();
+  QApplication::processEvents();
+  const QRect middle = m_list.visualRect(m_list.model()->index(1, 0));
+  QTest::mouseClick(m_list.viewport(), Qt::LeftButton, Qt::ControlModifier, middle.center());
+  EXPECT_EQ(m_list.GetSelectedRows(), (std::vector<int>{0, 2}));
+
+  m_list.DeleteAllItems();
+  EXPECT_EQ(m_list.GetSelectedCount(), 0);
+  m_list.SelectAllRows();
+  EXPECT_EQ(m_list.GetCopyText(), headerLine);
+}
+
+}  // namespace
