@@ -1,0 +1,96 @@
+#include "app/shell/Settings.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "kormlib/IniFile.h"
+#include "platform/core/ProtectedData.h"
+
+namespace {
+
+// A protected value of a password of kStringBufferSize - 1 bytes is about 405
+// bytes; this buffer holds it with room to spare, so the protected value is
+// never cut (a cut one could not be read back).
+constexpr int kProtectedBufferSize = 1024;
+
+// Length of text cut to at most limit bytes, never inside a UTF-8 character,
+// the way the ini reader cuts a value to its buffer.
+std::size_t CutLength(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) {
+    return text.size();
+  }
+  std::size_t cut = limit;
+  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) {
+    --cut;
+  }
+  // More than three continuation bytes in a row is not UTF-8 at all: cut at the limit.
+  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    cut = limit;
+  }
+  return cut;
+}
+
+std::string CutToBuffer(std::string_view text) {
+  return std::string(text.substr(0, CutLength(text, CSettings::kStringBufferSize - 1)));
+}
+
+std::string ReadString(const char* key, const char* defaultValue, int bufferSize, const std::string& path) {
+  std::vector<char> buffer(static_cast<std::size_t>(bufferSize), '\0');
+  GetInifileString(CSettings::kSection, key, defaultValue, buffer.data(), bufferSize, path.c_str());
+  return std::string(buffer.data());
+}
+
+}  // namespace
+
+std::string CSettings::ProtectPassword(std::string_view password) {
+  if (password.empty()) {
+    return {};
+  }
+  // The password is cut before it is protected, as a plain value would be cut
+  // when read back, so that the protected value itself never has to be cut.
+  std::string stored;
+  if (!vantrel::protect::ProtectText(CutToBuffer(password), stored)) {
+    return {};
+  }
+  return stored;
+}
+
+std::string CSettings::UnprotectPassword(std::string_view stored) {
+  std::string plain;
+  if (!vantrel::protect::UnprotectText(stored, plain)) {
+    return {};
+  }
+  return CutToBuffer(plain);
+}
+
+void CSettings::Load(const std::string& path) {
+  const char* file = path.c_str();
+  m_posX = GetInifileInt(kSection, "POS_X", 0, file);
+  m_posY = GetInifileInt(kSection, "POS_Y", 0, file);
+  m_width = GetInifileInt(kSection, "WIDTH", 640, file);
+  m_height = GetInifileInt(kSection, "HEIGHT", 480, file);
+  m_leftWidth = GetInifileInt(kSection, "LEFT_WIDTH", 200, file);
+  m_resultHeight = GetInifileInt(kSection, "RESULT_HEIGHT", 280, file);
+  m_logTabActive = GetInifileInt(kSection, "LogTabActive", 1, file);
+  m_incrementalSearch = GetInifileInt(kSection, "InclimentalSearch", 1, file);
+  m_user = ReadString("USER", "sa", kStringBufferSize, path);
+  m_password = UnprotectPassword(ReadString("PASS", "", kProtectedBufferSize, path));
+  m_database = ReadString("DB", "", kStringBufferSize, path);
+  m_server = ReadString("SERVER", "(local)", kStringBufferSize, path);
+}
+
+void CSettings::Save(const std::string& path) const {
+  const char* file = path.c_str();
+  WriteInifileInt(kSection, "POS_X", m_posX, file);
+  WriteInifileInt(kSection, "POS_Y", m_posY, file);
+  WriteInifileInt(kSection, "WIDTH", m_width, file);
+  WriteInifileInt(kSection, "HEIGHT", m_height, file);
+  WriteInifileInt(kSection, "LEFT_WIDTH", m_leftWidth, file);
+  WriteInifileInt(kSection, "RESULT_HEIGHT", m_resultHeight, file);
+  WriteInifileInt(kSection, "LogTabActive", m_logTabActive, file);
+  WriteInifileInt(kSection, "InclimentalSearch", m_incrementalSearch, file);
+  WriteInifileString(kSection, "USER", m_user.c_str(), file);
+  WriteInifileString(kSection, "PASS", ProtectPassword(m_password).c_str(), file);
+  WriteInifileString(kSection, "DB", m_database.c_str(), file);
+  WriteInifileString(kSection, "SERVER", m_server.c_str(), file);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The settings record of the program: window and pane sizes, two switches and
+// the parameters of the current connection, kept in section "Tolvane" of the
+// settings file ("Vantrel.ini" on the base folder). Loaded once at start-up,
+// saved at exit and when the settings dialog is confirmed; in between the
+// fields are live state that the frame, the views, the settings dialog and
+// connection management write into. UI thread only.
+
+#include <string>
+#include <string_view>
+
+class CSettings {
+ public:
+  // Section of the settings file that holds the record.
+  static constexpr const char* kSection = "Tolvane";
+  // Strings are read into a buffer of this many bytes, so a stored value
+  // comes back cut to kStringBufferSize - 1 bytes.
+  static constexpr int kStringBufferSize = 260;
+
+  // Reads every key from the file at path; a missing file or key gives the
+  // default of that field. A damaged protected password gives an empty one.
+  void Load(const std::string& path);
+
+  // Writes every key to the file at path in the record's fixed order, the
+  // password protected for the current user. Write errors are ignored (the
+  // file keeps its old content); when the password cannot be protected an
+  // empty password is stored rather than the clear text.
+  void Save(const std::string& path) const;
+
+  // The password as it is written under "PASS": the protected form of the
+  // password cut to kStringBufferSize - 1 bytes, or "" for an empty password
+  // or when it cannot be protected.
+  static std::string ProtectPassword(std::string_view password);
+  // The password held by a value read under "PASS": protected or plain (an
+  // older file), the result cut to kStringBufferSize - 1 bytes; "" when the
+  // protected value is damaged.
+  static std::string UnprotectPassword(std::string_view stored);
+
+  int m_posX = 0;                    // "POS_X": left edge of the main window
+  int m_posY = 0;                    // "POS_Y": top edge of the main window
+  int m_width = 640;                 // "WIDTH": main window width
+  int m_height = 480;                // "HEIGHT": main window height
+  int m_leftWidth = 200;             // "LEFT_WIDTH": width of the object-tree pane
+  int m_resultHeight = 280;          // "RESULT_HEIGHT": height of the result pane
+  int m_logTabActive = 1;            // "LogTabActive": 1 brings the log tab to the front on each log line
+  int m_incrementalSearch = 1;       // "InclimentalSearch": 1 for incremental search in the tree
+  std::string m_user = "sa";         // "USER": user of the current or last attempted connection
+  std::string m_password;            // "PASS": its password (protected on disk)
+  std::string m_database;            // "DB": current database, data-source database or file
+  std::string m_server = "(local)";  // "SERVER": server or data-source name
+};

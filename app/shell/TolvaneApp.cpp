@@ -1,0 +1,82 @@
+#include "app/shell/TolvaneApp.h"
+
+#include <utility>
+
+#include "app/shell/AboutDlg.h"
+#include "app/shell/CommandIds.h"
+#include "platform/core/BaseFolder.h"
+#include "platform/ui/ShellOpen.h"
+
+namespace {
+
+CTolvaneApp* g_currentApp = nullptr;
+
+std::string WithTrailingSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') {
+    folder += '/';
+  }
+  return folder;
+}
+
+}  // namespace
+
+CTolvaneApp::CTolvaneApp() : CTolvaneApp(vantrel::paths::BaseFolder()) {}
+
+CTolvaneApp::CTolvaneApp(std::string baseFolder)
+    : m_baseFolder(WithTrailingSlash(std::move(baseFolder))),
+      m_settingsPath(m_baseFolder + "Vantrel.ini"),
+      m_dbList(m_baseFolder + "DBList.dat"),
+      m_serverList(m_baseFolder + "ServerList.dat"),
+      m_userList(m_baseFolder + "UserList.dat"),
+      m_previousCurrent(g_currentApp) {
+  g_currentApp = this;
+  SetCommandHandler(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  SetCommandHandler(ID_APP_NEW_INSTANCE, [this] { OnNewInstance(); });
+}
+
+CTolvaneApp::~CTolvaneApp() {
+  if (g_currentApp == this) {
+    g_currentApp = m_previousCurrent;
+  }
+}
+
+CTolvaneApp* CTolvaneApp::Current() { return g_currentApp; }
+
+void CTolvaneApp::LoadSettings() { m_settings.Load(m_settingsPath); }
+
+void CTolvaneApp::SaveSettings() {
+  // The fallback base folder of an installed copy does not exist on a fresh account.
+  vantrel::paths::EnsureFolder(m_baseFolder);
+  m_settings.Save(m_settingsPath);
+}
+
+int CTolvaneApp::ExitInstance() {
+  SaveSettings();
+  return 0;
+}
+
+void CTolvaneApp::LoadDBList() { m_dbList.Load(); }
+void CTolvaneApp::LoadServerList() { m_serverList.Load(); }
+void CTolvaneApp::LoadUserList() { m_userList.Load(); }
+
+void CTolvaneApp::SaveDBList() { SaveList(m_dbList); }
+void CTolvaneApp::SaveServerList() { SaveList(m_serverList); }
+void CTolvaneApp::SaveUserList() { SaveList(m_userList); }
+
+void CTolvaneApp::SaveList(const CNameList& list) {
+  vantrel::paths::EnsureFolder(m_baseFolder);
+  list.Save();
+}
+
+void CTolvaneApp::OnAppAbout() {
+  CAboutDlg dialog(m_mainWindow);
+  dialog.exec();
+}
+
+bool CTolvaneApp::OnNewInstance() {
+  const std::string executable = vantrel::paths::ExecutablePath();
+  if (executable.empty()) {
+    return false;
+  }
+  return vantrel::ui::ShellOpen(executable);
+}
