@@ -38,7 +38,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // as the provider's own user and password attributes. options is ignored (-1).
   bool Open(std::string_view connectionString, std::string_view user = {},
             std::string_view password = {}, long options = -1);
-  // Closes; true when closed (also when it was not open).
+  // Closes; true when closed (also when it was not open). While a record set
+  // still streams rows from the session, the session itself stays open until
+  // the last such record set is closed or released; the connection counts as
+  // closed at once.
   bool Close();
   bool IsOpen() const;
 
@@ -57,6 +60,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // For Command and Recordset: the open provider session, or null.
   provider::Session* ProviderSession() const { return m_session.get(); }
+  // The same as a shared handle: a statement's record set holds it so that
+  // the session stays open while rows stream, also after Close().
+  std::shared_ptr<provider::Session> SharedSession() const;
   void SetError(std::string text) { m_error = std::move(text); }
 
  private:

@@ -4,7 +4,8 @@
 // A statement's record set streams: rows arrive from the provider in blocks,
 // RecordCount() is -1 while the count is unknown and 0 when the result is
 // known to be empty. Schema record sets are materialised and exact. Field
-// lookup by name is a hash lookup; the first field of a name wins.
+// lookup by name is a hash lookup that ignores ASCII letter case, as ADO's
+// does; the first field of a name wins.
 //
 // No member throws. A failure (a lost connection while fetching, an unknown
 // field name, no current row) returns false / Null and keeps ErrorText();
@@ -25,6 +26,7 @@ namespace ado {
 
 namespace provider {
 class Cursor;
+class Session;
 }
 
 class Recordset : public std::enable_shared_from_this<Recordset> {
@@ -68,20 +70,42 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
 
   // Builders for the layer itself: a streaming record set over a provider
   // cursor, a closed one, or a materialised one.
+  // FromCursor keeps keepAlive's provider session alive while rows stream, so
+  // the record set stays readable after the connection's Close. It reads the
+  // first block at once; a failure there leaves the record set at EOF with
+  // ErrorText() set.
   static RecordsetPtr FromCursor(std::unique_ptr<provider::Cursor> cursor, ConnectionPtr keepAlive);
   static RecordsetPtr MakeClosed();
   static RecordsetPtr FromRows(std::vector<FieldInfo> fields, std::vector<Variant> rowMajorValues);
 
  private:
+  // ASCII case-insensitive hashing and comparison of field names; both take
+  // string_view so that a lookup never builds a std::string.
+  struct FieldNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept;
+  };
+  struct FieldNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+
   Recordset() = default;
   bool FetchNextBlock();
   void SetFields(std::vector<FieldInfo> fields);
+  void TakeOver(Recordset& other);
+  void ReleaseRows();
+  long LookUp(std::string_view fieldName) const;
 
   CommandPtr m_source;
-  ConnectionPtr m_connection;  // keeps the provider session alive while rows stream
+  // Declared before m_cursor so that the cursor (the provider's statement) is
+  // destroyed first and the session it runs on last.
+  std::shared_ptr<provider::Session> m_session;
   std::unique_ptr<provider::Cursor> m_cursor;
   std::vector<FieldInfo> m_fields;
-  std::unordered_map<std::string, long> m_fieldIndex;
+  std::unordered_map<std::string, long, FieldNameHash, FieldNameEqual> m_fieldIndex;
+  std::vector<long> m_nameOwner;     // per field: the index its name finds (the first of that name)
+  mutable size_t m_nextGuess = 0;    // the field after the one looked up last
   std::vector<Variant> m_block;  // rows of the current block, row-major
   size_t m_blockRows = 0;
   size_t m_row = 0;              // current row within the block

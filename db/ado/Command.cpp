@@ -1,0 +1,45 @@
+#include "db/ado/Command.h"
+
+#include <exception>
+#include <memory>
+
+#include "db/ado/Connection.h"
+#include "db/ado/Provider.h"
+#include "db/ado/Recordset.h"
+
+namespace ado {
+
+CommandPtr Command::Create() { return CommandPtr(new Command()); }
+
+RecordsetPtr Command::Execute() {
+  m_error.clear();
+  try {
+    if (!m_connection) {
+      m_error = "The command has no active connection.";
+      return nullptr;
+    }
+    // Held for the call, so that the session stays valid whatever happens to
+    // the connection meanwhile.
+    std::shared_ptr<provider::Session> session = m_connection->SharedSession();
+    if (!session) {
+      m_error = "The connection is not open.";
+      return nullptr;
+    }
+    std::unique_ptr<provider::Cursor> cursor = session->Execute(m_text, m_timeout);
+    if (!cursor) return Recordset::MakeClosed();
+    RecordsetPtr result = Recordset::FromCursor(std::move(cursor), m_connection);
+    // A failure while reading the first block is the statement's failure.
+    if (!result->ErrorText().empty()) {
+      m_error = result->ErrorText();
+      return nullptr;
+    }
+    return result;
+  } catch (const std::exception& e) {
+    m_error = e.what();
+  } catch (...) {
+    m_error = "Unexpected failure while running the command.";
+  }
+  return nullptr;
+}
+
+}  // namespace ado

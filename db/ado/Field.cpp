@@ -1,0 +1,51 @@
+#include "db/ado/Field.h"
+
+#include "db/ado/Recordset.h"
+
+namespace ado {
+
+namespace {
+
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const FieldInfo& Field::Info() const {
+  // GetFieldInfo answers an out-of-range index with an empty description.
+  return m_owner->GetFieldInfo(m_index);
+}
+
+const std::string& Field::Name() const { return Info().name; }
+
+int Field::Type() const { return Info().type; }
+
+long Field::DefinedSize() const { return Info().definedSize; }
+
+long Field::Attributes() const { return Info().attributes; }
+
+Variant Field::Value() const { return m_owner->ValueAt(m_index); }
+
+bool Field::GetProperty(std::string_view name, Variant& value) const {
+  const FieldInfo& info = Info();
+  const std::optional<bool>* flag = nullptr;
+  if (EqualsIgnoreAsciiCase(name, "ISAUTOINCREMENT")) {
+    flag = &info.isAutoIncrement;
+  } else if (EqualsIgnoreAsciiCase(name, "KEYCOLUMN")) {
+    flag = &info.isKeyColumn;
+  }
+  if (flag == nullptr || !flag->has_value()) return false;
+  value = Variant::FromBool(**flag);
+  return true;
+}
+
+}  // namespace ado

@@ -1,0 +1,362 @@
+#include "db/ado/Variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace ado {
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Parses a whole text as a number, independent of the C locale. A leading '+'
+// is accepted, as OLE's conversions accept it.
+bool ParseDouble(std::string_view text, double& value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParseInt64(std::string_view text, std::int64_t& value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+// Rounds to the nearest integer, halves to even (OLE's rule), and clamps to
+// the range of int64; NaN gives 0.
+std::int64_t RoundToInt64(double v) {
+  if (std::isnan(v)) return 0;
+  double r = std::nearbyint(v);
+  if (r >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (r <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(r);
+}
+
+// printf's %g with the given precision, written the way OLE writes floating
+// numbers: no trailing zeros, an upper-case exponent only for very large or
+// very small magnitudes, and no negative zero.
+std::string FormatFloating(double v, int precision) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  if (v == 0) return "0";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
+  std::string text(buffer);
+  if (size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
+  return text;
+}
+
+std::string FormatCurrency(std::int64_t scaled) {
+  // Work on the magnitude as unsigned so that the smallest int64 is safe.
+  bool negative = scaled < 0;
+  std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-(scaled + 1)) + 1 : static_cast<std::uint64_t>(scaled);
+  std::uint64_t whole = magnitude / 10000;
+  std::uint64_t fraction = magnitude % 10000;
+  std::string text = negative ? "-" : "";
+  text += std::to_string(whole);
+  if (fraction != 0) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(fraction));
+    std::string tail(digits);
+    while (!tail.empty() && tail.back() == '0') tail.pop_back();
+    text += '.';
+    text += tail;
+  }
+  return text;
+}
+
+std::string FormatDate(const DateTime& d) {
+  char buffer[64];
+  if (d.hour == 0 && d.minute == 0 && d.second == 0) {
+    std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", d.year, d.month, d.day);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                  d.minute, d.second);
+  }
+  return buffer;
+}
+
+std::string FormatBinary(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(2 + bytes.size() * 2);
+  text += "0x";
+  for (unsigned char c : bytes) {
+    text += kHex[c >> 4];
+    text += kHex[c & 0x0F];
+  }
+  return text;
+}
+
+}  // namespace
+
+Variant Variant::MakeNull() {
+  Variant v;
+  v.m_kind = VariantKind::Null;
+  return v;
+}
+
+Variant Variant::FromI2(std::int16_t value) {
+  Variant v;
+  v.m_kind = VariantKind::I2;
+  v.m_int = value;
+  return v;
+}
+
+Variant Variant::FromI4(std::int32_t value) {
+  Variant v;
+  v.m_kind = VariantKind::I4;
+  v.m_int = value;
+  return v;
+}
+
+Variant Variant::FromI8(std::int64_t value) {
+  Variant v;
+  v.m_kind = VariantKind::I8;
+  v.m_int = value;
+  return v;
+}
+
+Variant Variant::FromUI1(std::uint8_t value) {
+  Variant v;
+  v.m_kind = VariantKind::UI1;
+  v.m_int = value;
+  return v;
+}
+
+Variant Variant::FromR4(float value) {
+  Variant v;
+  v.m_kind = VariantKind::R4;
+  v.m_double = value;
+  return v;
+}
+
+Variant Variant::FromR8(double value) {
+  Variant v;
+  v.m_kind = VariantKind::R8;
+  v.m_double = value;
+  return v;
+}
+
+Variant Variant::FromCurrency(std::int64_t scaledBy10000) {
+  Variant v;
+  v.m_kind = VariantKind::Currency;
+  v.m_int = scaledBy10000;
+  return v;
+}
+
+Variant Variant::FromDate(const DateTime& value) {
+  Variant v;
+  v.m_kind = VariantKind::Date;
+  v.m_date = value;
+  return v;
+}
+
+Variant Variant::FromBool(bool value) {
+  Variant v;
+  v.m_kind = VariantKind::Bool;
+  v.m_bool = value;
+  return v;
+}
+
+Variant Variant::FromString(std::string value) {
+  Variant v;
+  v.m_kind = VariantKind::String;
+  v.m_text = std::move(value);
+  return v;
+}
+
+Variant Variant::FromDecimal(std::string exactText) {
+  Variant v;
+  v.m_kind = VariantKind::Decimal;
+  v.m_text = std::move(exactText);
+  return v;
+}
+
+Variant Variant::FromBinary(std::string bytes) {
+  Variant v;
+  v.m_kind = VariantKind::Binary;
+  v.m_text = std::move(bytes);
+  return v;
+}
+
+Variant Variant::FromGuid(std::string text) {
+  Variant v;
+  v.m_kind = VariantKind::Guid;
+  v.m_text = std::move(text);
+  return v;
+}
+
+std::int64_t Variant::AsInt64() const {
+  switch (m_kind) {
+    case VariantKind::I2:
+    case VariantKind::I4:
+    case VariantKind::I8:
+    case VariantKind::UI1:
+      return m_int;
+    case VariantKind::Bool:
+      return m_bool ? -1 : 0;
+    case VariantKind::Currency: {
+      // Halves go to the even neighbour, as OLE rounds currency to integers.
+      std::int64_t whole = m_int / 10000;
+      std::int64_t rest = m_int % 10000;
+      std::int64_t absRest = rest < 0 ? -rest : rest;
+      if (absRest > 5000 || (absRest == 5000 && whole % 2 != 0)) whole += rest < 0 ? -1 : 1;
+      return whole;
+    }
+    case VariantKind::R4:
+    case VariantKind::R8:
+      return RoundToInt64(m_double);
+    case VariantKind::Decimal:
+    case VariantKind::String: {
+      std::int64_t exact = 0;
+      if (ParseInt64(m_text, exact)) return exact;
+      double value = 0;
+      return ParseDouble(m_text, value) ? RoundToInt64(value) : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+double Variant::AsDouble() const {
+  switch (m_kind) {
+    case VariantKind::I2:
+    case VariantKind::I4:
+    case VariantKind::I8:
+    case VariantKind::UI1:
+      return static_cast<double>(m_int);
+    case VariantKind::Bool:
+      return m_bool ? -1.0 : 0.0;
+    case VariantKind::Currency:
+      return static_cast<double>(m_int) / 10000.0;
+    case VariantKind::R4:
+    case VariantKind::R8:
+      return m_double;
+    case VariantKind::Decimal:
+    case VariantKind::String: {
+      double value = 0;
+      return ParseDouble(m_text, value) ? value : 0.0;
+    }
+    default:
+      return 0.0;
+  }
+}
+
+bool Variant::AsBool() const {
+  switch (m_kind) {
+    case VariantKind::Bool:
+      return m_bool;
+    case VariantKind::I2:
+    case VariantKind::I4:
+    case VariantKind::I8:
+    case VariantKind::UI1:
+    case VariantKind::Currency:
+      return m_int != 0;
+    case VariantKind::R4:
+    case VariantKind::R8:
+      return m_double != 0;
+    case VariantKind::Decimal:
+      return AsDouble() != 0;
+    case VariantKind::String: {
+      std::string_view text = Trim(m_text);
+      if (EqualsIgnoreCase(text, "true")) return true;
+      double value = 0;
+      return ParseDouble(text, value) && value != 0;
+    }
+    default:
+      return false;
+  }
+}
+
+std::string Variant::ToString() const {
+  switch (m_kind) {
+    case VariantKind::Empty:
+    case VariantKind::Null:
+      return {};
+    case VariantKind::I2:
+    case VariantKind::I4:
+    case VariantKind::I8:
+    case VariantKind::UI1:
+      return std::to_string(m_int);
+    case VariantKind::R4:
+      return FormatFloating(static_cast<float>(m_double), 7);
+    case VariantKind::R8:
+      return FormatFloating(m_double, 15);
+    case VariantKind::Currency:
+      return FormatCurrency(m_int);
+    case VariantKind::Date:
+      return FormatDate(m_date);
+    case VariantKind::Bool:
+      return m_bool ? "True" : "False";
+    case VariantKind::String:
+    case VariantKind::Decimal:
+    case VariantKind::Guid:
+      return m_text;
+    case VariantKind::Binary:
+      return FormatBinary(m_text);
+  }
+  return {};
+}
+
+bool Variant::operator==(const Variant& other) const {
+  if (m_kind != other.m_kind) return false;
+  switch (m_kind) {
+    case VariantKind::Empty:
+    case VariantKind::Null:
+      return true;
+    case VariantKind::I2:
+    case VariantKind::I4:
+    case VariantKind::I8:
+    case VariantKind::UI1:
+    case VariantKind::Currency:
+      return m_int == other.m_int;
+    case VariantKind::R4:
+    case VariantKind::R8:
+      return m_double == other.m_double;
+    case VariantKind::Bool:
+      return m_bool == other.m_bool;
+    case VariantKind::Date:
+      return m_date.year == other.m_date.year && m_date.month == other.m_date.month &&
+             m_date.day == other.m_date.day && m_date.hour == other.m_date.hour &&
+             m_date.minute == other.m_date.minute && m_date.second == other.m_date.second &&
+             m_date.nanosecond == other.m_date.nanosecond;
+    case VariantKind::String:
+    case VariantKind::Decimal:
+    case VariantKind::Binary:
+    case VariantKind::Guid:
+      return m_text == other.m_text;
+  }
+  return false;
+}
+
+}  // namespace ado

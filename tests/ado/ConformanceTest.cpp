@@ -1,0 +1,329 @@
+// The data access layer's contract, written once and run on every backend:
+// SQLite directly, SQLite through its ODBC driver, and PostgreSQL through its
+// ODBC driver (VANTREL_PG_ODBC, exported by scripts/test; skipped when unset).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "db/ado/Connection.h"
+#include "db/ado/DataTypes.h"
+#include "db/ado/Recordset.h"
+#include "tests/ado/TestDatabase.h"
+
+namespace ado {
+namespace {
+
+enum class Backend { SqliteDirect, SqliteOdbc, PostgresOdbc };
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  switch (info.param) {
+    case Backend::SqliteDirect:
+      return "SqliteDirect";
+    case Backend::SqliteOdbc:
+      return "SqliteOdbc";
+    case Backend::PostgresOdbc:
+      return "PostgresOdbc";
+  }
+  return "Unknown";
+}
+
+class ConformanceTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    std::string connectionString;
+    switch (GetParam()) {
+      case Backend::SqliteDirect:
+      case Backend::SqliteOdbc: {
+        m_folder = std::make_unique<test::TempFolder>();
+        const std::string path = m_folder->File("conformance.db");
+        test::CreateSqliteFile(path);
+        connectionString = GetParam() == Backend::SqliteDirect
+                               ? "Provider=Microsoft.Jet.OLEDB.4.0;Data Source =" + path
+                               : "driver={SQLite3};Database=" + path + ";";
+        break;
+      }
+      case Backend::PostgresOdbc: {
+        const char* pg = std::getenv("VANTREL_PG_ODBC");
+        if (pg == nullptr || *pg == '\0') GTEST_SKIP() << "VANTREL_PG_ODBC is not set; no PostgreSQL to test against";
+        connectionString = pg;
+        break;
+      }
+    }
+    m_connection = Connection::Create();
+    ASSERT_TRUE(m_connection->Open(connectionString)) << m_connection->ErrorText();
+  }
+
+  void TearDown() override {
+    if (!m_connection) return;
+    if (!m_connection->IsOpen()) m_connection.reset();
+    for (const std::string& table : m_tables) {
+      if (m_connection) test::Execute(m_connection, "DROP TABLE " + table);
+    }
+  }
+
+  bool IsPostgres() const { return GetParam() == Backend::PostgresOdbc; }
+
+  // A table name of this test: the PostgreSQL database is shared, so there
+  // it carries the process id; dropped after the test.
+  std::string Table(const std::string& base) {
+    std::string name = base;
+    if (IsPostgres()) name += "_" + std::to_string(getpid());
+    m_tables.push_back(name);
+    return name;
+  }
+
+  void Run(const std::string& sql) {
+    std::string error;
+    test::Execute(m_connection, sql, &error);
+    ASSERT_EQ(error, "") << sql;
+  }
+
+  RecordsetPtr Query(const std::string& sql) {
+    std::string error;
+    RecordsetPtr rs = test::Execute(m_connection, sql, &error);
+    EXPECT_TRUE(rs && rs->IsOpen()) << sql << ": " << error;
+    return rs && rs->IsOpen() ? rs : nullptr;
+  }
+
+  std::string BinaryLiteral(const std::string& hex) const {
+    return IsPostgres() ? "'\\x" + hex + "'::bytea" : "x'" + hex + "'";
+  }
+
+  std::unique_ptr<test::TempFolder> m_folder;
+  ConnectionPtr m_connection;
+  std::vector<std::string> m_tables;
+};
+
+TEST_P(ConformanceTest, RoundTripWithJapaneseNamesValuesAndNulls) {
+  const std::string table = Table("社員");
+  Run("CREATE TABLE " + table + " (番号 INTEGER NOT NULL, 名前 VARCHAR(20), メモ VARCHAR(100))");
+  Run("INSERT INTO " + table + " VALUES (1, '山田太郎', 'ＡＢＣ①')");
+  Run("INSERT INTO " + table + " VALUES (2, NULL, '')");
+  Run("INSERT INTO " + table + " VALUES (3, '鈴木', NULL)");
+
+  RecordsetPtr rs = Query("SELECT 番号, 名前, メモ FROM " + table + " ORDER BY 番号");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->RecordCount(), -1);
+  ASSERT_EQ(rs->FieldCount(), 3);
+  EXPECT_EQ(rs->GetField(1).Name(), "名前");
+
+  struct Row {
+    long long number;
+    const char* name;  // null: SQL NULL
+    const char* memo;
+  };
+  const Row expected[] = {{1, "山田太郎", "ＡＢＣ①"}, {2, nullptr, ""}, {3, "鈴木", nullptr}};
+  for (const Row& row : expected) {
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->Collect("番号").AsInt64(), row.number);
+    const Variant& name = rs->Collect("名前");
+    const Variant& memo = rs->Collect("メモ");
+    EXPECT_EQ(name.IsNull(), row.name == nullptr) << row.number;
+    EXPECT_EQ(memo.IsNull(), row.memo == nullptr) << row.number;
+    if (row.name) {
+      EXPECT_EQ(name.ToString(), row.name);
+    }
+    if (row.memo) {
+      EXPECT_EQ(memo.ToString(), row.memo);
+    }
+    EXPECT_TRUE(rs->ErrorText().empty());
+    EXPECT_TRUE(rs->MoveNext());
+  }
+  EXPECT_TRUE(rs->IsEOF());
+  EXPECT_FALSE(rs->MoveNext());
+}
+
+TEST_P(ConformanceTest, EachValueKindArrives) {
+  const std::string table = Table("kinds");
+  Run("CREATE TABLE " + table + " (i INTEGER, b BIGINT, f DOUBLE PRECISION, t VARCHAR(20), x " +
+      (IsPostgres() ? "BYTEA" : "BLOB") + ")");
+  Run("INSERT INTO " + table + " VALUES (42, 9007199254740993, 1.5, 'かな', " + BinaryLiteral("00ff10") + ")");
+  Run("INSERT INTO " + table + " VALUES (NULL, NULL, NULL, NULL, NULL)");
+  RecordsetPtr rs = Query("SELECT i, b, f, t, x FROM " + table + " ORDER BY i");
+  ASSERT_TRUE(rs);
+
+  struct Expected {
+    const char* field;
+    VariantKind kind;
+    const char* text;
+  };
+  const Expected expected[] = {
+      {"i", VariantKind::I4, "42"},
+      {"b", VariantKind::I8, "9007199254740993"},
+      {"f", VariantKind::R8, "1.5"},
+      {"t", VariantKind::String, "かな"},
+      {"x", VariantKind::Binary, "0x00FF10"},
+  };
+  // PostgreSQL sorts NULL last, SQLite first.
+  if (!IsPostgres()) {
+    for (const Expected& e : expected) EXPECT_TRUE(rs->Collect(e.field).IsNull()) << e.field;
+    ASSERT_TRUE(rs->MoveNext());
+  }
+  for (const Expected& e : expected) {
+    EXPECT_EQ(rs->Collect(e.field).Kind(), e.kind) << e.field;
+    EXPECT_EQ(rs->Collect(e.field).ToString(), e.text) << e.field;
+  }
+  if (IsPostgres()) {
+    ASSERT_TRUE(rs->MoveNext());
+    for (const Expected& e : expected) EXPECT_TRUE(rs->Collect(e.field).IsNull()) << e.field;
+  }
+}
+
+TEST_P(ConformanceTest, EmptyResultCollectAndStatementsWithoutRows) {
+  const std::string table = Table("empty_result");
+  std::string error;
+  RecordsetPtr created = test::Execute(m_connection, "CREATE TABLE " + table + " (a INTEGER)", &error);
+  ASSERT_TRUE(created) << error;
+  EXPECT_FALSE(created->IsOpen());
+  EXPECT_TRUE(created->IsEOF());
+
+  RecordsetPtr rs = Query("SELECT a FROM " + table);
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->RecordCount(), 0);
+  EXPECT_TRUE(rs->IsEOF());
+  EXPECT_TRUE(rs->Collect("a").IsNull());
+  EXPECT_FALSE(rs->ErrorText().empty());
+
+  Run("INSERT INTO " + table + " VALUES (7)");
+  rs = Query("SELECT a FROM " + table);
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->RecordCount(), -1);
+  EXPECT_TRUE(rs->Collect("no_such_field").IsNull());
+  EXPECT_NE(rs->ErrorText().find("no_such_field"), std::string::npos);
+  EXPECT_EQ(rs->Collect("a").AsInt64(), 7);
+  EXPECT_TRUE(rs->ErrorText().empty());
+}
+
+TEST_P(ConformanceTest, SyntaxErrorGivesTheDatabasesMessage) {
+  std::string error;
+  EXPECT_EQ(test::Execute(m_connection, "SELEC 1", &error), nullptr);
+  EXPECT_NE(error.find("syntax error"), std::string::npos) << error;
+  // The connection stays usable.
+  RecordsetPtr rs = Query("SELECT 1 AS one");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->Collect("one").AsInt64(), 1);
+}
+
+TEST_P(ConformanceTest, RecordsetOutlivesConnectionClose) {
+  const std::string table = Table("outlive");
+  Run("CREATE TABLE " + table + " (n INTEGER)");
+  Run("INSERT INTO " + table +
+      " (n) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) SELECT x FROM c");
+  RecordsetPtr rs = Query("SELECT n FROM " + table + " ORDER BY n");
+  ASSERT_TRUE(rs);
+  ASSERT_TRUE(m_connection->Close()) << m_connection->ErrorText();
+  EXPECT_FALSE(m_connection->IsOpen());
+
+  long long count = 0;
+  long long sum = 0;
+  for (; !rs->IsEOF(); rs->MoveNext()) {
+    ++count;
+    sum += rs->Collect("n").AsInt64();
+  }
+  EXPECT_TRUE(rs->ErrorText().empty()) << rs->ErrorText();
+  EXPECT_EQ(count, 3000);
+  EXPECT_EQ(sum, 3000LL * 3001 / 2);
+
+  // Reopen so that TearDown can drop the table.
+  m_connection.reset();
+  SetUp();
+}
+
+TEST_P(ConformanceTest, CancelStopsALongQueryFromAnotherThread) {
+  // Should Cancel not work, the command time-out ends the query instead, with
+  // a message that the test tells apart.
+  constexpr long kFailsafeSeconds = 120;
+  std::string error;
+  RecordsetPtr result;
+  std::atomic<bool> done{false};
+  std::thread runner([&] {
+    result = test::Execute(
+        m_connection,
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c",
+        &error, kFailsafeSeconds);
+    done = true;
+  });
+  // A cancel that comes before the statement starts is lost, so keep trying.
+  while (!done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_connection->Cancel();
+  }
+  runner.join();
+  EXPECT_EQ(result, nullptr);
+  EXPECT_FALSE(error.empty());
+  std::string lower = error;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(lower.find("time"), std::string::npos) << error;
+
+  RecordsetPtr rs = Query("SELECT 2 AS two");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->Collect("two").AsInt64(), 2);
+}
+
+TEST_P(ConformanceTest, TenMegabyteStatement) {
+  const std::string text(10 * 1024 * 1024, 'x');
+  RecordsetPtr rs = Query("SELECT '" + text + "' AS v");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->Collect("v").Text().size(), text.size());
+  EXPECT_EQ(rs->Collect("v").Text(), text);
+}
+
+TEST_P(ConformanceTest, SchemaRowsetsHaveWhatTheSessionReads) {
+  const std::string table = Table("schema_probe");
+  Run("CREATE TABLE " + table + " (id INTEGER NOT NULL, name VARCHAR(20))");
+  EXPECT_FALSE(m_connection->Provider().empty());
+  EXPECT_FALSE(m_connection->Version().empty());
+
+  RecordsetPtr tables = m_connection->OpenSchema(adSchemaTables);
+  ASSERT_TRUE(tables) << m_connection->ErrorText();
+  EXPECT_GT(tables->RecordCount(), 0);
+  EXPECT_GE(tables->FieldIndex("TABLE_NAME"), 0);
+  EXPECT_GE(tables->FieldIndex("TABLE_TYPE"), 0);
+  int seen = 0;
+  for (; !tables->IsEOF(); tables->MoveNext()) {
+    if (tables->Collect("TABLE_NAME").ToString() != table) continue;
+    ++seen;
+    EXPECT_EQ(tables->Collect("TABLE_TYPE").ToString(), "TABLE");
+  }
+  EXPECT_EQ(seen, 1);
+
+  RecordsetPtr columns = m_connection->OpenSchema(adSchemaColumns);
+  ASSERT_TRUE(columns) << m_connection->ErrorText();
+  for (const char* name : {"TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "IS_NULLABLE", "CHARACTER_MAXIMUM_LENGTH"}) {
+    EXPECT_GE(columns->FieldIndex(name), 0) << name;
+  }
+  std::vector<std::string> names;
+  for (; !columns->IsEOF(); columns->MoveNext()) {
+    if (columns->Collect("TABLE_NAME").ToString() != table) continue;
+    names.push_back(columns->Collect("COLUMN_NAME").ToString());
+    const Variant& type = columns->Collect("DATA_TYPE");
+    const Variant& nullable = columns->Collect("IS_NULLABLE");
+    const Variant& length = columns->Collect("CHARACTER_MAXIMUM_LENGTH");
+    EXPECT_EQ(type.Kind(), VariantKind::I2);
+    EXPECT_EQ(nullable.Kind(), VariantKind::Bool);
+    if (names.back() == "id") {
+      EXPECT_EQ(type.AsInt64(), adInteger);
+      EXPECT_FALSE(nullable.AsBool());
+      EXPECT_TRUE(length.IsNull());
+    } else {
+      EXPECT_TRUE(type.AsInt64() == adVarWChar || type.AsInt64() == adVarChar) << type.AsInt64();
+      EXPECT_TRUE(nullable.AsBool());
+      EXPECT_EQ(length.Kind(), VariantKind::I8);
+      EXPECT_EQ(length.AsInt64(), 20);
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "name"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConformanceTest,
+                         ::testing::Values(Backend::SqliteDirect, Backend::SqliteOdbc, Backend::PostgresOdbc),
+                         BackendName);
+
+}  // namespace
+}  // namespace ado
