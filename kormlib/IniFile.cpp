@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/TextCodec.h"
 
 namespace {
 
@@ -121,23 +122,6 @@ Location Find(const std::vector<std::string>& lines, std::string_view section, s
   return where;
 }
 
-// Length of text cut to at most limit bytes without splitting a UTF-8
-// character (a character is at most four bytes, so at most three are dropped).
-std::size_t CutLength(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) {
-    return text.size();
-  }
-  std::size_t cut = limit;
-  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) {
-    --cut;
-  }
-  // Not a character boundary even after three steps: the bytes are not UTF-8,
-  // so cut at the limit.
-  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-    cut = limit;
-  }
-  return cut;
-}
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -156,7 +140,7 @@ int GetInifileString(const char* section, const char* key, const char* defaultVa
       result = Classify(lines[where.entry]).value;
     }
   }
-  const std::size_t length = CutLength(result, static_cast<std::size_t>(bufferSize) - 1);
+  const std::size_t length = vantrel::codec::Utf8CutLength(result, static_cast<std::size_t>(bufferSize) - 1);
   if (length > 0) {
     std::memcpy(buffer, result.data(), length);
   }

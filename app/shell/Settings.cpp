@@ -5,6 +5,7 @@
 
 #include "kormlib/IniFile.h"
 #include "platform/core/ProtectedData.h"
+#include "platform/core/TextCodec.h"
 
 namespace {
 
@@ -13,25 +14,8 @@ namespace {
 // never cut (a cut one could not be read back).
 constexpr int kProtectedBufferSize = 1024;
 
-// Length of text cut to at most limit bytes, never inside a UTF-8 character,
-// the way the ini reader cuts a value to its buffer.
-std::size_t CutLength(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) {
-    return text.size();
-  }
-  std::size_t cut = limit;
-  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) {
-    --cut;
-  }
-  // More than three continuation bytes in a row is not UTF-8 at all: cut at the limit.
-  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-    cut = limit;
-  }
-  return cut;
-}
-
 std::string CutToBuffer(std::string_view text) {
-  return std::string(text.substr(0, CutLength(text, CSettings::kStringBufferSize - 1)));
+  return std::string(text.substr(0, vantrel::codec::Utf8CutLength(text, CSettings::kStringBufferSize - 1)));
 }
 
 std::string ReadString(const char* key, const char* defaultValue, int bufferSize, const std::string& path) {

@@ -235,4 +235,20 @@ std::string ToLf(std::string_view text) {
   return out;
 }
 
+std::size_t Utf8CutLength(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) {
+    return text.size();
+  }
+  std::size_t cut = limit;
+  // A character is at most four bytes, so at most three are dropped.
+  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) {
+    --cut;
+  }
+  // Not a character boundary even after three steps: not UTF-8, cut at the limit.
+  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    cut = limit;
+  }
+  return cut;
+}
+
 }  // namespace vantrel::codec

@@ -7,6 +7,7 @@
 // mean UTF-8; anything else is cp932. Invalid bytes never crash anything: they
 // are replaced (U+FFFD when decoding, '?' when encoding). Any thread; no Qt.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ std::string DecodeFileText(std::string_view bytes);
 
 // UTF-8 text to the bytes to write: cp932 when it fits, else BOM + UTF-8.
 std::string EncodeFileText(std::string_view utf8);
+
+// Length of text cut to at most limit bytes without splitting a UTF-8
+// character; bytes that are not UTF-8 are cut at the limit.
+std::size_t Utf8CutLength(std::string_view text, std::size_t limit);
 
 // Every line end (LF, CR LF or a lone CR) becomes CR LF.
 std::string ToCrLf(std::string_view text);

@@ -1,0 +1,568 @@
+#include "app/connection/LoginDlg.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "app/connection/LoginSetNameDlg.h"
+#include "kormlib/FileDialogEx.h"
+#include "platform/core/BaseFolder.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+using vantrel::ui::IDOK;
+using vantrel::ui::IDYES;
+using vantrel::ui::MB_ICONEXCLAMATION;
+using vantrel::ui::MB_ICONQUESTION;
+using vantrel::ui::MB_OK;
+using vantrel::ui::MB_OKCANCEL;
+using vantrel::ui::MB_YESNO;
+
+// Name comparisons of the list and combo boxes ignore the case of ASCII
+// letters only and leave multibyte characters as they are.
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
+    const auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+std::string ToStd(const QString& text) { return text.toStdString(); }
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+
+// The exact search of a combo box: the first entry equal to text, ASCII case
+// ignored; -1 when none.
+int FindExact(const QComboBox* combo, const std::string& text) {
+  for (int i = 0; i < combo->count(); ++i) {
+    if (CompareNoCase(ToStd(combo->itemText(i)), text) == 0) return i;
+  }
+  return -1;
+}
+
+// Adds text to a sorted combo box at its place and returns its index. Adding
+// an entry never changes what the box shows: Qt would select the first entry
+// added to an empty box.
+int AddSorted(QComboBox* combo, const std::string& text) {
+  const QSignalBlocker blocker(combo);
+  const int current = combo->currentIndex();
+  const QString shown = combo->currentText();
+  int at = 0;
+  while (at < combo->count() && CompareNoCase(ToStd(combo->itemText(at)), text) <= 0) ++at;
+  combo->insertItem(at, ToQt(text));
+  if (current < 0) {
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable()) combo->setEditText(shown);
+  }
+  return at;
+}
+
+// Shows text in a drop-down list: the first entry that begins with it (ASCII
+// case ignored), or no entry when the text is empty or nothing matches.
+void SelectByPrefix(QComboBox* combo, const std::string& text) {
+  int found = -1;
+  if (!text.empty()) {
+    for (int i = 0; i < combo->count() && found < 0; ++i) {
+      if (StartsWithNoCase(ToStd(combo->itemText(i)), text)) found = i;
+    }
+  }
+  combo->setCurrentIndex(found);
+}
+
+QComboBox* MakeNameCombo(QWidget* parent, int id) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(QString::number(id));
+  combo->setEditable(true);
+  // The box is a history: typing neither inserts entries nor completes them.
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setCompleter(nullptr);
+  return combo;
+}
+
+int Ask(QWidget* parent, const std::string& text, unsigned flags) {
+  return vantrel::ui::MessageBox(parent, text, {}, flags | MB_ICONQUESTION);
+}
+
+void Tell(QWidget* parent, const char* text) { vantrel::ui::MessageBox(parent, text, {}, MB_OK | MB_ICONEXCLAMATION); }
+
+}  // namespace
+
+CLoginDlg::CLoginDlg(QWidget* parent, Inputs inputs)
+    : QDialog(parent),
+      m_inputs(std::move(inputs)),
+      m_password(m_inputs.password),
+      m_server(m_inputs.server),
+      m_user(m_inputs.user),
+      m_database(m_inputs.database) {
+  BuildControls();
+}
+
+void CLoginDlg::BuildControls() {
+  setWindowTitle(QStringLiteral("ログイン"));
+
+  auto* setGroup = new QGroupBox(QStringLiteral("ログイン設定"), this);
+  m_setList = new QListWidget(setGroup);
+  m_setList->setObjectName(QString::number(IDC_LOGINSET_LIST));
+  m_setList->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_newButton = new QPushButton(QStringLiteral("新規(&N)"), setGroup);
+  m_renameButton = new QPushButton(QStringLiteral("変更(&M)"), setGroup);
+  m_deleteButton = new QPushButton(QStringLiteral("削除(&D)"), setGroup);
+  m_newButton->setObjectName(QString::number(IDC_NEW_LOGINSET));
+  m_renameButton->setObjectName(QString::number(IDC_RENAME_LOGINSET));
+  m_deleteButton->setObjectName(QString::number(IDC_DELETE_LOGINSET));
+  auto* setButtons = new QHBoxLayout;
+  setButtons->addWidget(m_newButton);
+  setButtons->addWidget(m_renameButton);
+  setButtons->addWidget(m_deleteButton);
+  auto* setLayout = new QVBoxLayout(setGroup);
+  setLayout->addWidget(m_setList, 1);
+  setLayout->addLayout(setButtons);
+
+  m_typeCombo = new QComboBox(this);
+  m_typeCombo->setObjectName(QString::number(IDC_DBTYPE));
+  m_typeCombo->addItems({QStringLiteral("SQLServer/MSDE"), QStringLiteral("ODBC接続"), QStringLiteral("ACCESS")});
+  m_typeCombo->setCurrentIndex(-1);
+  m_serverCombo = MakeNameCombo(this, IDC_SERVER);
+  m_userCombo = MakeNameCombo(this, IDC_USER);
+  m_passwordEdit = new QLineEdit(this);
+  m_passwordEdit->setObjectName(QString::number(IDC_PASSWORD));
+  m_passwordEdit->setEchoMode(QLineEdit::Password);
+  m_dbSelectCheck = new QCheckBox(QStringLiteral("ログイン後、DBを選択する"), this);
+  m_dbSelectCheck->setObjectName(QString::number(IDC_DBSELECT));
+  m_databaseCombo = MakeNameCombo(this, IDC_DATABASE);
+  m_selectMdbButton = new QPushButton(QStringLiteral("..."), this);
+  m_selectMdbButton->setObjectName(QString::number(IDC_SELECT_MDB));
+  m_odbcCombo = new QComboBox(this);
+  m_odbcCombo->setObjectName(QString::number(IDC_ODBCTYPE));
+  m_noticeEdit = new QPlainTextEdit(this);
+  m_noticeEdit->setObjectName(QString::number(IDC_NOTICE));
+  m_noticeEdit->setReadOnly(true);
+  m_noticeEdit->setFixedHeight(m_noticeEdit->fontMetrics().lineSpacing() * 4 + 12);
+
+  auto* form = new QGridLayout;
+  int row = 0;
+  auto addRow = [&](const QString& label, QWidget* field, QWidget* extra = nullptr) {
+    auto* text = new QLabel(label, this);
+    text->setBuddy(field);
+    form->addWidget(text, row, 0);
+    if (extra != nullptr) {
+      auto* line = new QHBoxLayout;
+      line->addWidget(field, 1);
+      line->addWidget(extra);
+      form->addLayout(line, row, 1);
+    } else {
+      form->addWidget(field, row, 1);
+    }
+    ++row;
+  };
+  addRow(QStringLiteral("種別(&T):"), m_typeCombo);
+  addRow(QStringLiteral("サーバー(&S):"), m_serverCombo);
+  addRow(QStringLiteral("ユーザー名(&N):"), m_userCombo);
+  addRow(QStringLiteral("パスワード(&P):"), m_passwordEdit);
+  form->addWidget(m_dbSelectCheck, row++, 1);
+  addRow(QStringLiteral("DB/ﾃﾞｰﾀｿｰｽ:"), m_databaseCombo, m_selectMdbButton);
+  addRow(QStringLiteral("ODBC接続先DB"), m_odbcCombo);
+  form->addWidget(m_noticeEdit, row++, 0, 1, 2);
+  form->setColumnStretch(1, 1);
+
+  m_okButton = new QPushButton(QStringLiteral("OK"), this);
+  m_cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+  m_okButton->setObjectName(QString::number(IDC_OK));
+  m_cancelButton->setObjectName(QString::number(IDC_CANCEL));
+  m_okButton->setDefault(true);
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(m_okButton);
+  buttons->addWidget(m_cancelButton);
+  buttons->addStretch(1);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(setGroup, 2);
+  layout->addLayout(form, 3);
+  layout->addLayout(buttons);
+  // 343 x 225 dialog units at the usual dialog font.
+  resize(600, 400);
+
+  connect(m_setList, &QListWidget::currentRowChanged, this, [this] { OnSelchangeLoginSetList(); });
+  // activated comes from the user only, as a selection-change notification does.
+  connect(m_typeCombo, &QComboBox::activated, this, [this] { OnSelchangeDbType(); });
+  connect(m_dbSelectCheck, &QCheckBox::clicked, this, [this] { OnClickDbSelect(); });
+  connect(m_newButton, &QPushButton::clicked, this, [this] { OnNewLoginSet(); });
+  connect(m_renameButton, &QPushButton::clicked, this, [this] { OnRenameLoginSet(); });
+  connect(m_deleteButton, &QPushButton::clicked, this, [this] { OnDeleteLoginSet(); });
+  connect(m_selectMdbButton, &QPushButton::clicked, this, [this] { OnSelectMdb(); });
+  connect(m_okButton, &QPushButton::clicked, this, [this] { accept(); });
+  connect(m_cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+QWidget* CLoginDlg::Control(int id) const {
+  switch (id) {
+    case IDC_SERVER:
+      return m_serverCombo;
+    case IDC_USER:
+      return m_userCombo;
+    case IDC_PASSWORD:
+      return m_passwordEdit;
+    case IDC_DATABASE:
+      return m_databaseCombo;
+    case IDC_ODBCTYPE:
+      return m_odbcCombo;
+    case IDC_DBSELECT:
+      return m_dbSelectCheck;
+    case IDC_DBTYPE:
+      return m_typeCombo;
+    case IDC_LOGINSET_LIST:
+      return m_setList;
+    case IDC_NEW_LOGINSET:
+      return m_newButton;
+    case IDC_DELETE_LOGINSET:
+      return m_deleteButton;
+    case IDC_RENAME_LOGINSET:
+      return m_renameButton;
+    case IDC_SELECT_MDB:
+      return m_selectMdbButton;
+    case IDC_NOTICE:
+      return m_noticeEdit;
+    case IDC_OK:
+      return m_okButton;
+    case IDC_CANCEL:
+      return m_cancelButton;
+    default:
+      return nullptr;
+  }
+}
+
+void CLoginDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The dialog is started once, however often it is shown.
+  if (!m_started) {
+    m_started = true;
+    OnInitDialog();
+  }
+}
+
+void CLoginDlg::OnInitDialog() {
+  UpdateData(false);
+  m_typeCombo->setCurrentIndex(kTypeSqlServer);
+
+  if (m_inputs.loadNameLists) m_inputs.loadNameLists();
+  for (const std::string& name : m_inputs.databaseNames) AddSorted(m_databaseCombo, name);
+  for (const std::string& name : m_inputs.serverNames) AddSorted(m_serverCombo, name);
+  for (const std::string& name : m_inputs.userNames) AddSorted(m_userCombo, name);
+
+  const std::pair<QComboBox*, const std::string*> initial[] = {
+      {m_serverCombo, &m_server}, {m_databaseCombo, &m_database}, {m_userCombo, &m_user}};
+  for (const auto& [combo, value] : initial) {
+    if (value->empty()) continue;
+    int index = FindExact(combo, *value);
+    if (index < 0) index = AddSorted(combo, *value);
+    combo->setCurrentIndex(index);
+  }
+
+  m_odbcCombo->addItems({QStringLiteral("Microsoft"), QStringLiteral("DB2"), QStringLiteral("Oracle")});
+  m_odbcCombo->setCurrentIndex(-1);
+
+  {
+    const QSignalBlocker blocker(m_setList);
+    for (const std::string& name : CLoginSet::ListNames(vantrel::paths::BaseFolder())) {
+      int at = 0;
+      while (at < m_setList->count() && CompareNoCase(ToStd(m_setList->item(at)->text()), name) <= 0) ++at;
+      m_setList->insertItem(at, ToQt(name));
+    }
+  }
+
+  m_setList->setFocus();
+  SelectLoginSet(m_setList->count() > 0 ? 0 : -1);
+  OnSelchangeLoginSetList();
+}
+
+void CLoginDlg::OnSelchangeLoginSetList() {
+  const std::string selected = SelectedLoginSet();
+  if (selected.empty() || selected == m_setName) return;
+
+  UpdateData(true);
+  if (!m_currentSetName.empty() && IsLoginSetChanged(m_currentSetName)) {
+    if (Ask(this, kSaveChangedQuestion, MB_YESNO) == IDYES) SaveLoginSet(m_currentSetName);
+  }
+
+  const CLoginSet::Values loaded = LoadLoginSet(m_setName);
+  m_database = loaded.db;
+  m_password = loaded.pass;
+  m_server = loaded.server;
+  m_user = loaded.user;
+  m_chooseDatabase = loaded.dbaftsel;
+  m_odbcType = loaded.odbctype;
+  m_currentSetName = m_setName;
+  UpdateData(false);
+
+  // An empty type text (a set saved with no type) selects no type either.
+  int type = -1;
+  for (int i = 0; i < m_typeCombo->count() && type < 0 && !loaded.dbtype.empty(); ++i) {
+    if (StartsWithNoCase(ToStd(m_typeCombo->itemText(i)), loaded.dbtype)) type = i;
+  }
+  m_typeCombo->setCurrentIndex(type);
+
+  ApplyChooseDatabase();
+  ApplyType();
+}
+
+void CLoginDlg::OnClickDbSelect() { ApplyChooseDatabase(); }
+
+void CLoginDlg::ApplyChooseDatabase() {
+  UpdateData(true);
+  m_databaseCombo->setEnabled(m_chooseDatabase == 0);
+}
+
+void CLoginDlg::OnSelchangeDbType() { ApplyType(); }
+
+void CLoginDlg::ApplyType() {
+  UpdateData(true);
+  switch (m_typeIndex) {
+    case kTypeSqlServer:
+      m_serverCombo->setEnabled(true);
+      m_dbSelectCheck->setEnabled(true);
+      m_databaseCombo->setEnabled(m_chooseDatabase == 0);
+      m_odbcCombo->setEnabled(false);
+      m_selectMdbButton->setEnabled(false);
+      m_notice = kSqlServerNotice;
+      break;
+    case kTypeOdbc:
+      m_serverCombo->setEnabled(true);
+      m_dbSelectCheck->setEnabled(false);
+      m_databaseCombo->setEnabled(true);
+      m_odbcCombo->setEnabled(true);
+      m_selectMdbButton->setEnabled(false);
+      m_notice = kOdbcNotice;
+      break;
+    case kTypeAccess:
+      m_serverCombo->setEnabled(false);
+      m_dbSelectCheck->setEnabled(false);
+      m_databaseCombo->setEnabled(true);
+      m_odbcCombo->setEnabled(false);
+      m_selectMdbButton->setEnabled(true);
+      m_notice = kAccessNotice;
+      break;
+    default:
+      m_selectMdbButton->setEnabled(false);
+      m_notice.clear();
+      break;
+  }
+  UpdateData(false);
+}
+
+void CLoginDlg::OnSelectMdb() {
+  // Besides Access files, the database files met on this platform are SQLite.
+  static const std::string filter(
+      "MDBファイル\0*.mdb\0SQLiteファイル\0*.db;*.sqlite;*.sqlite3\0\0",
+      sizeof("MDBファイル\0*.mdb\0SQLiteファイル\0*.db;*.sqlite;*.sqlite3\0\0") - 1);
+  CFileDialogEx chooser(this, nullptr, "", nullptr, filter, 0, nullptr, "MDBの選択", "mdb");
+  if (chooser.DoModal() != 1) return;
+  m_databaseCombo->setCurrentIndex(AddSorted(m_databaseCombo, chooser.GetFileName()));
+}
+
+void CLoginDlg::OnNewLoginSet() {
+  CLoginSetNameDlg nameDlg(this);
+  if (nameDlg.exec() != QDialog::Accepted) return;
+  const std::string& name = nameDlg.Name();
+  if (FindLoginSet(name) >= 0) {
+    Tell(this, kNameExistsMessage);
+    return;
+  }
+  // The file is written when the set is first saved; the selection stays.
+  const QSignalBlocker blocker(m_setList);
+  int at = 0;
+  while (at < m_setList->count() && CompareNoCase(ToStd(m_setList->item(at)->text()), name) <= 0) ++at;
+  m_setList->insertItem(at, ToQt(name));
+}
+
+void CLoginDlg::OnRenameLoginSet() {
+  const int row = m_setList->currentRow();
+  if (row < 0 || !m_setList->item(row)->isSelected()) return;
+  // Values typed since they were last read would otherwise be lost when the
+  // values are written back below.
+  UpdateData(true);
+  const std::string oldName = ToStd(m_setList->item(row)->text());
+  CLoginSetNameDlg nameDlg(this, oldName);
+  if (nameDlg.exec() != QDialog::Accepted) return;
+  const std::string newName = nameDlg.Name();
+  if (FindLoginSet(newName) >= 0) {
+    Tell(this, kNameExistsMessage);
+    return;
+  }
+  // A set never saved has no file yet; its entry is renamed all the same.
+  CLoginSet::Rename(vantrel::paths::BaseFolder(), oldName, newName);
+  {
+    const QSignalBlocker blocker(m_setList);
+    m_setList->item(row)->setText(ToQt(newName));
+  }
+  m_setName = newName;
+  m_currentSetName = newName;
+  UpdateData(false);
+}
+
+void CLoginDlg::OnDeleteLoginSet() {
+  if (Ask(this, kDeleteQuestion, MB_OKCANCEL) != IDOK) return;
+  UpdateData(true);
+  const int row = m_setList->currentRow();
+  if (row < 0 || !m_setList->item(row)->isSelected()) return;
+
+  CLoginSet::Remove(vantrel::paths::BaseFolder(), ToStd(m_setList->item(row)->text()));
+  {
+    const QSignalBlocker blocker(m_setList);
+    delete m_setList->takeItem(row);
+  }
+  // The first remaining set becomes the selected and current set; the fields
+  // keep the deleted set's values.
+  SelectLoginSet(m_setList->count() > 0 ? 0 : -1);
+  m_setName = SelectedLoginSet();
+  m_currentSetName = m_setName;
+  UpdateData(false);
+}
+
+void CLoginDlg::accept() {
+  UpdateData(true);
+  if (m_typeIndex < 0) {
+    Tell(this, kMissingItemMessage);
+    return;
+  }
+
+  RememberName(m_database, m_databaseCombo, m_inputs.databaseNames, m_inputs.saveDatabaseNames);
+  RememberName(m_server, m_serverCombo, m_inputs.serverNames, m_inputs.saveServerNames);
+  RememberName(m_user, m_userCombo, m_inputs.userNames, m_inputs.saveUserNames);
+
+  if (FindLoginSet(m_setName) < 0 || IsLoginSetChanged(m_currentSetName)) {
+    std::string question(kSaveOnOkQuestion);
+    question.replace(question.find("%s"), 2, m_setName);
+    if (Ask(this, question, MB_YESNO) == IDYES) {
+      if (m_setName.empty()) {
+        Tell(this, kNoSetNameMessage);
+        return;
+      }
+      SaveLoginSet(m_setName);
+    }
+  }
+  QDialog::accept();
+}
+
+void CLoginDlg::RememberName(const std::string& name, QComboBox* combo, std::vector<std::string>& list,
+                             const std::function<void()>& save) {
+  if (name.empty() || FindExact(combo, name) >= 0) return;
+  // OK can be pressed again after the dialog stayed open; the name is in the
+  // list by then though not in the box.
+  for (const std::string& known : list) {
+    if (CompareNoCase(known, name) == 0) return;
+  }
+  list.push_back(name);
+  if (save) save();
+}
+
+void CLoginDlg::UpdateData(bool readControls) {
+  if (readControls) {
+    m_password = ToStd(m_passwordEdit->text());
+    m_server = ToStd(m_serverCombo->currentText());
+    m_user = ToStd(m_userCombo->currentText());
+    m_database = ToStd(m_databaseCombo->currentText());
+    m_chooseDatabase = m_dbSelectCheck->isChecked() ? 1 : 0;
+    m_typeIndex = m_typeCombo->currentIndex();
+    m_setName = SelectedLoginSet();
+    m_odbcType = m_odbcCombo->currentIndex() >= 0 ? ToStd(m_odbcCombo->currentText()) : std::string();
+    // The notice box is read-only: it always shows the notice value.
+    return;
+  }
+  m_passwordEdit->setText(ToQt(m_password));
+  m_serverCombo->setEditText(ToQt(m_server));
+  m_userCombo->setEditText(ToQt(m_user));
+  m_databaseCombo->setEditText(ToQt(m_database));
+  m_dbSelectCheck->setChecked(m_chooseDatabase != 0);
+  m_typeCombo->setCurrentIndex(m_typeIndex);
+  // An entry of exactly this name first: files whose names differ only in
+  // case can both be listed.
+  int setRow = -1;
+  for (int i = 0; i < m_setList->count() && setRow < 0; ++i) {
+    if (ToStd(m_setList->item(i)->text()) == m_setName) setRow = i;
+  }
+  SelectLoginSet(setRow >= 0 ? setRow : FindLoginSet(m_setName));
+  SelectByPrefix(m_odbcCombo, m_odbcType);
+  QString notice = ToQt(m_notice);
+  notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  m_noticeEdit->setPlainText(notice);
+}
+
+std::string CLoginDlg::TypeText() const {
+  return m_typeIndex >= 0 && m_typeIndex < m_typeCombo->count() ? ToStd(m_typeCombo->itemText(m_typeIndex))
+                                                                 : std::string();
+}
+
+CLoginSet::Values CLoginDlg::DialogValues() const {
+  CLoginSet::Values values;
+  values.dbtype = TypeText();
+  values.server = m_server;
+  values.user = m_user;
+  values.pass = m_password;
+  values.db = m_database;
+  values.dbaftsel = m_chooseDatabase != 0 ? 1 : 0;
+  values.odbctype = m_odbcType;
+  return values;
+}
+
+bool CLoginDlg::SaveLoginSet(const std::string& name) {
+  vantrel::paths::EnsureBaseFolder();
+  return CLoginSet::Save(vantrel::paths::BaseFolder(), name, DialogValues());
+}
+
+CLoginSet::Values CLoginDlg::LoadLoginSet(const std::string& name) const {
+  return CLoginSet::Load(vantrel::paths::BaseFolder(), name);
+}
+
+bool CLoginDlg::IsLoginSetChanged(const std::string& name) const {
+  if (name.empty()) return false;
+  const CLoginSet::Values stored = LoadLoginSet(name);
+  const CLoginSet::Values shown = DialogValues();
+  return stored.dbtype != shown.dbtype || stored.db != shown.db || stored.pass != shown.pass ||
+         stored.server != shown.server || stored.user != shown.user || stored.dbaftsel != m_chooseDatabase ||
+         stored.odbctype != shown.odbctype;
+}
+
+int CLoginDlg::FindLoginSet(const std::string& name) const {
+  for (int i = 0; i < m_setList->count(); ++i) {
+    if (CompareNoCase(ToStd(m_setList->item(i)->text()), name) == 0) return i;
+  }
+  return -1;
+}
+
+std::string CLoginDlg::SelectedLoginSet() const {
+  const QList<QListWidgetItem*> selected = m_setList->selectedItems();
+  return selected.isEmpty() ? std::string() : ToStd(selected.first()->text());
+}
+
+void CLoginDlg::SelectLoginSet(int row) {
+  const QSignalBlocker blocker(m_setList);
+  if (row < 0) {
+    m_setList->clearSelection();
+    m_setList->setCurrentRow(-1);
+    return;
+  }
+  m_setList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
