@@ -303,7 +303,18 @@ std::string TranslateSqlOledb(std::string_view text, const std::vector<std::stri
 
 ConnectionTarget ResolveConnectionString(std::string_view text, const std::vector<std::string>& installedDrivers) {
   std::string_view trimmed = TrimLeft(text);
-  if (StartsWithIgnoreCase(trimmed, "driver=")) return {ConnectionTarget::Kind::Odbc, std::string(trimmed)};
+  if (StartsWithIgnoreCase(trimmed, "driver=")) {
+    // The SQL Server form names the Windows driver; where no driver of that
+    // name is installed it takes the same route as the SQLOLEDB form.
+    std::vector<ConnectionAttribute> attributes = ParseConnectionAttributes(trimmed);
+    const std::string* driver = FindAttribute(attributes, {"Driver"});
+    if (driver != nullptr && EqualsIgnoreCase(*driver, "sql server")) {
+      bool installed = false;
+      for (const std::string& name : installedDrivers) installed = installed || EqualsIgnoreCase(name, "SQL Server");
+      if (!installed) return {ConnectionTarget::Kind::Odbc, TranslateSqlOledb(trimmed, installedDrivers)};
+    }
+    return {ConnectionTarget::Kind::Odbc, std::string(trimmed)};
+  }
   if (StartsWithIgnoreCase(trimmed, "ODBC;")) return {ConnectionTarget::Kind::Odbc, TranslateOdbcForm(trimmed)};
   if (StartsWithIgnoreCase(trimmed, "Provider")) {
     std::vector<ConnectionAttribute> attributes = ParseConnectionAttributes(trimmed);
