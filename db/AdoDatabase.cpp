@@ -163,10 +163,8 @@ int CAdoDatabase::Connect(const char* lpszConnect, eDBType eType) {
     m_eDBType = eType;
     m_bConnect = 1;
     return 1;
-  } catch (const std::exception& e) {
-    DispError(e.what());
   } catch (...) {
-    DispError("");
+    DispCurrentException();
   }
   try {
     if (m_pConnection && m_pConnection->IsOpen()) m_pConnection->Close();
@@ -226,11 +224,8 @@ int CAdoDatabase::Close() {
       DispError(m_pConnection->ErrorText().c_str());
       return 0;
     }
-  } catch (const std::exception& e) {
-    DispError(e.what());
-    return 0;
   } catch (...) {
-    DispError("");
+    DispCurrentException();
     return 0;
   }
   ReleaseObjects();
@@ -256,6 +251,16 @@ int CAdoDatabase::SetErrorOut(int bErrorOut) {
 const char* CAdoDatabase::GetError() const { return m_strError.c_str(); }
 
 CAdoDatabase::ErrorDisplayFn CAdoDatabase::SetErrorDisplay(ErrorDisplayFn fn) { return g_errorDisplay.exchange(fn); }
+
+void CAdoDatabase::DispCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    DispError(e.what());
+  } catch (...) {
+    DispError("");
+  }
+}
 
 void CAdoDatabase::DispError(const char* lpszError) {
   if (m_bErrorOut) {
@@ -305,10 +310,8 @@ RecordsetPtr CAdoDatabase::ExecSQL(const char* lpszSQL) {
     }
     if (kind == 0) return nullptr;
     return recordset;
-  } catch (const std::exception& e) {
-    DispError(e.what());
   } catch (...) {
-    DispError("");
+    DispCurrentException();
   }
   return nullptr;
 }
@@ -334,10 +337,8 @@ RecordsetPtr CAdoDatabase::OpenRecordSetWithLock(const char* lpszSQL, int nLockT
       return nullptr;
     }
     return recordset;
-  } catch (const std::exception& e) {
-    DispError(e.what());
   } catch (...) {
-    DispError("");
+    DispCurrentException();
   }
   return nullptr;
 }
@@ -367,10 +368,8 @@ bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, const char* lp
     }
     value = pRecordset->Collect(name);
     return true;
-  } catch (const std::exception& e) {
-    DispError(e.what());
   } catch (...) {
-    DispError("");
+    DispCurrentException();
   }
   value = ado::Variant::MakeNull();
   return false;
@@ -411,10 +410,8 @@ RecordsetPtr CAdoDatabase::GetDatabases() {
     RecordsetPtr recordset = m_pCommand->Execute();
     if (!recordset) DispError(m_pCommand->ErrorText().c_str());
     return recordset;
-  } catch (const std::exception& e) {
-    DispError(e.what());
   } catch (...) {
-    DispError("");
+    DispCurrentException();
   }
   return nullptr;
 }
@@ -451,10 +448,8 @@ RecordsetPtr CAdoDatabase::GetTables(const char* /*lpszUnused*/) {
     recordset = m_pConnection->OpenSchema(ado::adSchemaTables);
     if (!recordset) DispError(m_pConnection->ErrorText().c_str());
     return recordset;
-  } catch (const std::exception& e) {
-    DispError(e.what());
   } catch (...) {
-    DispError("");
+    DispCurrentException();
   }
   return nullptr;
 }
@@ -519,10 +514,8 @@ CColumnInfo* CAdoDatabase::GetColumnInfo(const char* lpszTable) {
     }
     recordset->Close();
     return columns.release();
-  } catch (const std::exception& e) {
-    DispError(e.what());
   } catch (...) {
-    DispError("");
+    DispCurrentException();
   }
   return nullptr;
 }

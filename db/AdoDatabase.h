@@ -148,6 +148,9 @@ class CAdoDatabase {
 
  private:
   void DispError(const char* lpszError);
+  // Reports the exception being handled (its description, or an empty text).
+  // Only inside a catch block.
+  void DispCurrentException();
   // The command object set up for one statement on the session's connection.
   void PrepareCommand(const char* lpszSQL, long nCommandType);
   RecordsetPtr OpenRecordSetWithLock(const char* lpszSQL, int nLockType);
