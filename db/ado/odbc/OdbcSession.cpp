@@ -1,6 +1,7 @@
 #include "db/ado/odbc/OdbcSession.h"
 
 #include "db/ado/DataTypes.h"
+#include "db/ado/SchemaFields.h"
 #include "db/ado/odbc/OdbcCursor.h"
 #include "db/ado/odbc/OdbcDiagnostics.h"
 #include "db/ado/odbc/OdbcStatement.h"
@@ -14,15 +15,6 @@ namespace {
 // Batches of many statements are stepped through; a driver that never ends
 // its result list must not keep us looping.
 constexpr int kMaxResults = 100000;
-
-FieldInfo SchemaField(std::string name, int type, long size) {
-  FieldInfo info;
-  info.name = std::move(name);
-  info.type = type;
-  info.definedSize = size;
-  info.attributes = adFldMayBeNull;
-  return info;
-}
 
 // Every row of a catalog result, all values read.
 std::vector<Variant> ReadAll(OdbcCursor& cursor) {
@@ -104,8 +96,7 @@ provider::Rowset OdbcSession::Tables() {
   std::vector<Variant> all = ReadAll(cursor);
 
   provider::Rowset rowset;
-  rowset.fields = {SchemaField("TABLE_CATALOG", adVarWChar, 128), SchemaField("TABLE_SCHEMA", adVarWChar, 128),
-                   SchemaField("TABLE_NAME", adVarWChar, 128), SchemaField("TABLE_TYPE", adVarWChar, 128)};
+  rowset.fields = provider::TablesSchemaFields();
   const size_t rows = all.size() / width;
   rowset.values.reserve(rows * 4);
   for (size_t r = 0; r < rows; ++r) {
@@ -130,10 +121,7 @@ provider::Rowset OdbcSession::Columns() {
   std::vector<Variant> values = ReadAll(cursor);
 
   provider::Rowset rowset;
-  rowset.fields = {SchemaField("TABLE_CATALOG", adVarWChar, 128), SchemaField("TABLE_SCHEMA", adVarWChar, 128),
-                   SchemaField("TABLE_NAME", adVarWChar, 128),    SchemaField("COLUMN_NAME", adVarWChar, 128),
-                   SchemaField("ORDINAL_POSITION", adInteger, 4), SchemaField("IS_NULLABLE", adBoolean, 2),
-                   SchemaField("DATA_TYPE", adSmallInt, 2),       SchemaField("CHARACTER_MAXIMUM_LENGTH", adBigInt, 8)};
+  rowset.fields = provider::ColumnsSchemaFields();
   // SQLColumns: 1 catalog, 2 schema, 3 table, 4 column, 5 SQL type, 7 size,
   // 11 NULLABLE, 17 ORDINAL_POSITION (ODBC 3).
   const size_t rows = values.size() / width;
@@ -145,7 +133,7 @@ provider::Rowset OdbcSession::Columns() {
     rowset.values.push_back(row[1]);
     rowset.values.push_back(row[2]);
     rowset.values.push_back(row[3]);
-    rowset.values.push_back(width >= 17 && !row[16].IsNull() ? Variant::FromI4(static_cast<std::int32_t>(row[16].AsInt64()))
+    rowset.values.push_back(width >= 17 && !row[16].IsNull() ? Variant::FromI8(row[16].AsInt64())
                                                              : Variant::MakeNull());
     rowset.values.push_back(Variant::FromBool(row[10].AsInt64() != SQL_NO_NULLS));
     rowset.values.push_back(Variant::FromI2(static_cast<std::int16_t>(OdbcTypeMap::AdoType(sqlType))));
