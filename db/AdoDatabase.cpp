@@ -10,6 +10,7 @@
 
 #include "common/log/AppLogWriter.h"
 #include "db/ReservedWords.h"
+#include "db/SqlNames.h"
 #include "db/ado/Command.h"
 #include "db/ado/Connection.h"
 #include "db/ado/DataTypes.h"
@@ -231,6 +232,14 @@ int CAdoDatabase::Close() {
   ReleaseObjects();
   m_bConnect = 0;
   return 1;
+}
+
+void CAdoDatabase::Cancel() {
+  // A copy, so a connection released meanwhile stays alive for the call.
+  const ado::ConnectionPtr connection = m_pConnection;
+  if (connection) {
+    connection->Cancel();
+  }
 }
 
 eDBType CAdoDatabase::GetDBType() {
@@ -463,13 +472,7 @@ tagTABLEINFO* CAdoDatabase::GetTableInfo(const char* lpszTable) {
 
 RecordsetPtr CAdoDatabase::GetColumns(const char* lpszTable) {
   m_strError.clear();
-  // The name becomes a string literal: every single quote inside is doubled.
-  std::string sql = "sp_columns @table_name = '";
-  for (const char* p = OrEmpty(lpszTable); *p != '\0'; ++p) {
-    if (*p == '\'') sql += '\'';
-    sql += *p;
-  }
-  sql += '\'';
+  const std::string sql = "sp_columns @table_name = " + sqlnames::QuoteLiteral(OrEmpty(lpszTable));
   return OpenRecordSet(sql.c_str());
 }
 

@@ -59,6 +59,9 @@ class CAdoDatabase {
 
   // Empties the error text and returns non-zero while connected.
   int IsConnect();
+  // The same without touching the error text, so that the UI may ask while a
+  // worker's statement leaves its error there.
+  bool IsConnected() const { return m_bConnect != 0; }
 
   // Opens a connection with the connection string and records the type on
   // success. The first success of the process switches this library's
@@ -83,8 +86,14 @@ class CAdoDatabase {
   // session then stays connected). Keeps the database type.
   int Close();
 
+  // Stops the statement that another thread runs on the session, if any; a
+  // later statement is not affected. Any thread; never touches the error text.
+  void Cancel();
+
   // Empties the error text and returns the type of the last successful connect.
   eDBType GetDBType();
+  // The same without touching the error text.
+  eDBType DBType() const { return m_eDBType; }
   void SetODBCType(eODBCType eType);
   eODBCType GetODBCType() const;
 

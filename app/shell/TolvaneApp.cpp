@@ -4,6 +4,7 @@
 
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/MainFrame.h"
 #include "platform/core/BaseFolder.h"
 #include "platform/ui/ShellOpen.h"
 
@@ -35,12 +36,27 @@ CTolvaneApp::CTolvaneApp(std::string baseFolder)
 }
 
 CTolvaneApp::~CTolvaneApp() {
+  m_mainFrame.reset();
   if (g_currentApp == this) {
     g_currentApp = m_previousCurrent;
   }
 }
 
 CTolvaneApp* CTolvaneApp::Current() { return g_currentApp; }
+
+bool CTolvaneApp::InitInstance() {
+  LoadSettings();
+  auto frame = std::make_unique<CMainFrame>(*this);
+  if (!frame->Create()) {
+    return false;
+  }
+  m_mainFrame = std::move(frame);
+  SetMainWindow(m_mainFrame.get());
+  m_mainFrame->show();
+  m_mainFrame->activateWindow();
+  m_mainFrame->repaint();
+  return true;
+}
 
 void CTolvaneApp::LoadSettings() { m_settings.Load(m_settingsPath); }
 
@@ -51,6 +67,7 @@ void CTolvaneApp::SaveSettings() {
 }
 
 int CTolvaneApp::ExitInstance() {
+  m_mainFrame.reset();
   SaveSettings();
   return 0;
 }

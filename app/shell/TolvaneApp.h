@@ -6,6 +6,7 @@
 // view and the frame). Nothing is written to disk until something is saved,
 // and the lists are not read until asked. One per process; UI thread only.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "app/shell/NameList.h"
 #include "app/shell/Settings.h"
 #include "platform/docview/CommandTarget.h"
+
+class CMainFrame;
 
 class CTolvaneApp : public vantrel::docview::CommandTarget {
  public:
@@ -28,12 +31,19 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
   // still exists, or null.
   static CTolvaneApp* Current();
 
+  // Start-up: loads the settings, creates the main frame with its views and
+  // shows it. False when the frame could not be created.
+  bool InitInstance();
+  // The main frame from InitInstance until ExitInstance, or null.
+  CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+
   // Reads the settings record from the settings file; missing keys give their defaults.
   void LoadSettings();
   // Writes all twelve keys of the settings record, creating the base folder
   // when needed. Errors are ignored.
   void SaveSettings();
-  // The end of a run: SaveSettings. Returns the exit code 0.
+  // The end of a run: destroys the main frame (its panes store their sizes),
+  // then SaveSettings. Returns the exit code 0.
   int ExitInstance();
 
   // Fill one remembered-name list from its file (a missing file leaves it as it was).
@@ -80,5 +90,6 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
   CNameList m_serverList;
   CNameList m_userList;
   QPointer<QWidget> m_mainWindow;
+  std::unique_ptr<CMainFrame> m_mainFrame;
   CTolvaneApp* m_previousCurrent = nullptr;
 };

@@ -1,0 +1,254 @@
+// The main frame's connection life: connect, disconnect, the database selector
+// bar and the database-list worker.
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QPushButton>
+
+#include "app/connection/DbSelectBar.h"
+#include "app/connection/LoginDlg.h"
+#include "app/connection/OdbcType.h"
+#include "app/shell/CommandIds.h"
+#include "app/shell/Hints.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/StringResources.h"
+#include "app/shell/TolvaneApp.h"
+#include "app/shell/TolvaneDoc.h"
+#include "db/AdoDatabase.h"
+#include "db/SqlNames.h"
+#include "db/ado/Recordset.h"
+#include "platform/docview/CommandRouter.h"
+#include "platform/ui/UiThread.h"
+
+namespace {
+
+// Provider of a database file connection.
+constexpr const char* kFileProvider = "Microsoft.Jet.OLEDB.4.0";
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+std::string Format(const char* format, const std::string& value) {
+  const int length = std::snprintf(nullptr, 0, format, value.c_str());
+  if (length < 0) return format;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, value.c_str());
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+}  // namespace
+
+bool CMainFrame::ConnectDatabase() {
+  CSettings& settings = m_app.Settings();
+  CLoginDlg::Inputs inputs{m_app.DBNames(),
+                           m_app.ServerNames(),
+                           m_app.UserNames(),
+                           [this] {
+                             m_app.LoadDBList();
+                             m_app.LoadServerList();
+                             m_app.LoadUserList();
+                           },
+                           [this] { m_app.SaveDBList(); },
+                           [this] { m_app.SaveServerList(); },
+                           [this] { m_app.SaveUserList(); },
+                           settings.m_password,
+                           settings.m_server,
+                           settings.m_user,
+                           settings.m_database};
+  CLoginDlg dialog(this, std::move(inputs));
+  if (dialog.exec() != QDialog::Accepted) {
+    return false;
+  }
+  WaitCursor wait;
+  if (m_database->IsConnected() && dialog.Server() == settings.m_server && dialog.User() == settings.m_user &&
+      dialog.Database() == settings.m_database) {
+    return true;
+  }
+
+  settings.m_password = dialog.Password();
+  settings.m_server = dialog.Server();
+  settings.m_user = dialog.User();
+  settings.m_database = dialog.Database();
+  m_bDbSelectMode = false;
+
+  int connected = 0;
+  switch (dialog.TypeIndex()) {
+    case CLoginDlg::kTypeSqlServer:
+      m_bDbSelectMode = dialog.ChooseDatabase() != 0;
+      if (m_bDbSelectMode) settings.m_database.clear();
+      connected = m_database->ConnectSqlServer(settings.m_server.c_str(), settings.m_user.c_str(),
+                                               settings.m_password.c_str(), settings.m_database.c_str());
+      break;
+    case CLoginDlg::kTypeOdbc:
+      m_database->SetODBCType(OdbcTypeFromText(dialog.OdbcType()));
+      connected = m_database->ConnectODBC(settings.m_server.c_str(), settings.m_user.c_str(),
+                                          settings.m_password.c_str(), settings.m_database.c_str());
+      break;
+    case CLoginDlg::kTypeAccess:
+      connected = m_database->ConnectAccess(settings.m_database.c_str(), kFileProvider);
+      break;
+    default:
+      // The dialog refuses OK without a type; nothing to connect to.
+      return false;
+  }
+  if (connected == 0) {
+    AddLog(m_database->GetError());
+    return false;
+  }
+
+  m_document->UpdateAllViews(nullptr, HINT_CONNECT);
+  m_document->SetTitle("");
+  if (m_bDbSelectMode) {
+    StartDbListThread();
+  } else {
+    m_document->SetTitle(dialog.Database());
+  }
+  AddLog("接続が完了しました");
+  return true;
+}
+
+void CMainFrame::OnFileConnect() {
+  const bool connected = ConnectDatabase();
+  QWidget* refresh = m_dbSelectBar->Control(IDC_DBSELECT_REFRESH);
+  refresh->setEnabled(connected);
+  refresh->repaint();
+}
+
+void CMainFrame::OnFileDisconnect() {
+  CSettings& settings = m_app.Settings();
+  settings.m_database.clear();
+  settings.m_password.clear();
+  settings.m_server.clear();
+  settings.m_user.clear();
+  if (m_database->Close() != 0) {
+    m_document->UpdateAllViews(nullptr, HINT_DISCONNECT);
+    AddLog("切断しました。");
+    m_document->SetTitle(CTolvaneDoc::kDisconnectedTitle);
+  } else {
+    AddLog(m_database->GetError());
+  }
+}
+
+void CMainFrame::OnDbSelect() {
+  if (!m_database->IsConnected()) return;
+  std::string name;
+  if (!m_dbSelectBar->GetSelectedText(name)) return;
+  if (name == m_app.Settings().m_database) return;
+  ChangeDatabase(name);
+}
+
+void CMainFrame::OnDbMaster() {
+  if (!m_database->IsConnected()) return;
+  if (!m_dbSelectBar->SelectExact("master")) return;
+  if (m_app.Settings().m_database == "master") return;
+  ChangeDatabase("master");
+}
+
+void CMainFrame::OnDbRefresh() {
+  m_document->UpdateAllViews(nullptr, HINT_REFRESH_ALL);
+  StartDbListThread();
+}
+
+void CMainFrame::ChangeDatabase(const std::string& name) {
+  // The name comes from the server's list, but is still only ever a name.
+  const sqlnames::QuoteStyle style = IsSqlServerLike() || m_database->DBType() == DB_ACCESS
+                                         ? sqlnames::QuoteStyle::Brackets
+                                         : sqlnames::QuoteStyle::DoubleQuotes;
+  const std::string sql = "USE " + sqlnames::QuoteIdentifier(name, style);
+  {
+    RecordsetPtr result = m_database->ExecSQL(sql.c_str());
+  }
+  const std::string error = m_database->GetError();
+  if (!error.empty()) {
+    m_document->SetTitle("");
+    AddLog(error.c_str());
+    return;
+  }
+  m_document->SetTitle(name);
+  m_document->UpdateAllViews(nullptr, HINT_CONNECT);
+  m_app.Settings().m_database = name;
+  AddLog(Format("データベース %s に接続しました。", name).c_str());
+}
+
+void CMainFrame::StartDbListThread() {
+  if (m_pDbListParam != nullptr || m_dbListThread.IsHeld()) return;
+  try {
+    m_pDbListParam = std::make_unique<DBLISTTHREADPARAM>();
+    m_pDbListParam->frame = this;
+    m_pDbListParam->document = m_document;
+    DBLISTTHREADPARAM* param = m_pDbListParam.get();
+    std::string error;
+    if (!m_dbListThread.Start([param] { DbListThreadProc(param); }, &error)) {
+      AddLog(Format(LoadStringResource(IDS_THREAD_CREATE_FAILED_DETAIL), error).c_str());
+      m_pDbListParam.reset();
+    }
+  } catch (const std::exception& e) {
+    AddLog(Format(LoadStringResource(IDS_THREAD_CREATE_FAILED_DETAIL), e.what()).c_str());
+    m_pDbListParam.reset();
+  } catch (...) {
+    AddLog(IDS_THREAD_CREATE_FAILED);
+    m_pDbListParam.reset();
+  }
+}
+
+int CMainFrame::DbListThreadProc(DBLISTTHREADPARAM* param) {
+  CMainFrame* frame = param->frame;
+  // Every way out ends with the end message.
+  struct EndMessage {
+    CMainFrame* frame;
+    ~EndMessage() { frame->PostDbListEnd(); }
+  } endMessage{frame};
+
+  if (!frame->m_bDbSelectMode) return 0;
+  SendLogText(frame, "データベース一覧を取得しています。");
+
+  std::string selected;
+  bool hadSelection = false;
+  bool found = false;
+  vantrel::ui::SendToUi([&] {
+    CDbSelectBar* bar = frame->DbSelectBar();
+    if (bar == nullptr) return;
+    found = true;
+    hadSelection = bar->GetSelectedText(selected);
+    bar->ResetContent();
+    bar->List()->setEnabled(false);
+  });
+  if (!found || frame->IsStopping()) return 0;
+
+  CAdoDatabase* database = frame->GetDatabase();
+  RecordsetPtr databases = database->GetDatabases();
+  if (!databases) {
+    SendLogText(frame, std::string(database->GetError()).c_str());
+    return 0;
+  }
+  while (!databases->IsEOF() && !frame->IsStopping()) {
+    const ado::Variant value = database->GetFieldValue(databases, "DATABASE_NAME");
+    if (!value.IsNull()) {
+      const std::string name = value.ToString();
+      SendLogText(frame, Format("データベース %s を登録", name).c_str());
+      vantrel::ui::SendToUi([&] { frame->DbSelectBar()->AddName(name); });
+    }
+    databases->MoveNext();
+  }
+  databases->Close();
+  if (frame->IsStopping()) return 0;
+
+  vantrel::ui::SendToUi([&] {
+    CDbSelectBar* bar = frame->DbSelectBar();
+    if (hadSelection) bar->SelectString(0, selected);
+    bar->List()->setEnabled(true);
+  });
+  SendLogText(frame, "データベース一覧を取得しました。");
+  return 0;
+}

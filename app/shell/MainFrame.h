@@ -1,0 +1,205 @@
+#pragma once
+// The main window: it owns the program's one database session, lays out the
+// object tree (left), the result view (upper right) and the SQL workspace
+// (lower right), carries the tool bar, the database selector bar and the
+// status bar, and is the hub every part of the program reports through — the
+// log (AddLog), the status texts, the SQL history and the worker threads'
+// messages. It decides which commands are available and locks the panes while
+// a database-list or generator worker uses the session.
+//
+// UI thread only, except SendLogText and the Post... functions that workers call.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "app/shell/CommandAvailability.h"
+#include "app/shell/WorkerThread.h"
+#include "platform/docview/CommandTarget.h"
+
+class CAdoDatabase;
+class CDbSelectBar;
+class CFuncTabView;
+class CResultView;
+class CTolvaneApp;
+class CTolvaneDoc;
+class CTolvaneView;
+class QLabel;
+class QSplitter;
+class QToolBar;
+
+namespace vantrel::docview {
+class CommandRouter;
+}
+
+class CMainFrame;
+
+// The database-list worker's record: what the worker may read. Owned by the
+// frame while the worker exists.
+struct DBLISTTHREADPARAM {
+  CMainFrame* frame = nullptr;
+  CTolvaneDoc* document = nullptr;
+};
+
+// Data kind of a data-copy message that carries a log line.
+inline constexpr unsigned long kCopyDataLogText = 4;
+
+// Hands a log line from a worker thread to the frame and returns once the
+// frame has logged it. On the UI thread the line is logged at once.
+void SendLogText(CMainFrame* frame, const char* text);
+
+class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
+  Q_OBJECT
+
+ public:
+  // Program title shown after the document title in the caption.
+  static constexpr const char* kProgramTitle = "Vantrel";
+  // Indicator text that sizes the search pane.
+  static constexpr const char* kSearchPaneSizeText = "Search : ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+  explicit CMainFrame(CTolvaneApp& app);
+  ~CMainFrame() override;
+
+  // Window creation: panes, bars, the session, the saved window rectangle, the
+  // 100 ms timer and the SQL history. False when a bar could not be created.
+  bool Create();
+
+  // ---- operations the rest of the program calls -------------------------
+
+  // Appends one line to the log (every view but the result view gets
+  // HINT_LOG) and shows it in the status bar's message pane.
+  void AddLog(const char* text);
+  // Logs the numbered text (see StringResources.h).
+  void AddLog(unsigned stringId);
+  // Sets the message pane; an empty text clears it.
+  void SetStatusMessage(const char* text);
+  // Sets the search pane to "Search : text", or empties it for an empty text.
+  void SetSearchText(const char* text);
+  // The frame's session; never null.
+  CAdoDatabase* GetDatabase() const { return m_database.get(); }
+  // Records one executed SQL text in the history; false when that failed.
+  bool AddHistory(const char* sql);
+  const std::vector<std::string>& History() const { return m_arrHistory; }
+
+  // ---- connection (connect, disconnect, database selection) --------------
+
+  // Runs the login dialog and connects. True when connected, also when
+  // already connected to the same server, user and database.
+  bool ConnectDatabase();
+  void OnFileConnect();
+  void OnFileDisconnect();
+  void OnDbSelect();
+  void OnDbMaster();
+  void OnDbRefresh();
+  // Starts the database-list worker unless one exists.
+  void StartDbListThread();
+  // The worker; returns 0.
+  static int DbListThreadProc(DBLISTTHREADPARAM* param);
+  bool IsDbSelectMode() const { return m_bDbSelectMode; }
+
+  // ---- messages from workers (UI thread) --------------------------------
+
+  // A data-copy message: kind 4 carries a zero-terminated log line; other
+  // kinds are ignored.
+  void OnCopyData(unsigned long dataKind, const void* data, std::size_t size);
+  // WM_THREAD_MESSAGE: non-zero wParam logs the text, zero shows it as status.
+  void OnThreadMessage(std::intptr_t wParam, const char* text);
+  // WM_GENERATE_END and WM_DBLIST_END.
+  void OnGenerateEnd();
+  void OnDbListEnd();
+  // Posts WM_DBLIST_END / WM_GENERATE_END from a worker: handled later on the
+  // UI thread, and dropped when the frame is gone by then.
+  void PostDbListEnd();
+  void PostGenerateEnd();
+
+  // ---- state ------------------------------------------------------------
+
+  // True while a database-list worker record or a generator worker is held.
+  bool IsBusy() const;
+  CommandAvailabilityInput AvailabilityInput() const;
+  // Whether the session counts as SQL Server: SQL Server, or ODBC to a
+  // Microsoft back end.
+  bool IsSqlServerLike() const;
+
+  CTolvaneApp& App() const { return m_app; }
+  CTolvaneDoc* GetDocument() const { return m_document; }
+  vantrel::docview::CommandRouter* Router() const { return m_router; }
+  CTolvaneView* TreeView() const { return m_treeView; }
+  CResultView* ResultView() const { return m_resultView; }
+  CFuncTabView* FuncTabView() const { return m_funcTabView; }
+  CDbSelectBar* DbSelectBar() const { return m_dbSelectBar; }
+  QToolBar* ToolBar() const { return m_toolBar; }
+  QToolBar* SelectorToolBar() const { return m_selectorBar; }
+  QLabel* SearchPane() const { return m_searchPane; }
+  QSplitter* OuterSplitter() const { return m_outerSplitter; }
+  QSplitter* InnerSplitter() const { return m_innerSplitter; }
+  std::string StatusMessage() const;
+  std::string SearchText() const;
+
+  // The frame that window belongs to, or null.
+  static CMainFrame* FromWidget(const QWidget* widget);
+
+  // Workers of the reproduction generator, and what it produced.
+  CWorkerThread& GenerateThread() { return m_generateThread; }
+  std::vector<std::string> m_arrGenerateTables;
+  std::vector<std::string> m_arrGenerateProcedures;
+  std::string m_strGeneratedSql;
+  // Shows the generated SQL when the generator ends; set by the generator's module.
+  std::function<void(CMainFrame&)> m_showGeneratedSql;
+
+  // Set while the window is being destroyed: workers stop at their next step.
+  bool IsStopping() const { return m_stopping.load(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreatePanes();
+  bool CreateBars();
+  void CreateCommands();
+  void CreateMenus();
+  void CreateStatusBar();
+  void InstallHandlers();
+  // Window destruction: stores the window rectangle, stops the workers and
+  // closes the session. Runs once.
+  void OnDestroy();
+  void OnHelp();
+  void OnNextPane(int step);
+  void OnIdleUpdate();
+  // Switches the session to database name (Select and Master).
+  void ChangeDatabase(const std::string& name);
+  // Releases the database-list worker and its record.
+  void ReleaseDbListThread();
+  void UpdateCaption();
+
+  CTolvaneApp& m_app;
+  CTolvaneDoc* m_document = nullptr;
+  vantrel::docview::CommandRouter* m_router = nullptr;
+  std::unique_ptr<CAdoDatabase> m_database;
+  std::vector<std::string> m_arrHistory;
+
+  QSplitter* m_outerSplitter = nullptr;
+  QSplitter* m_innerSplitter = nullptr;
+  CTolvaneView* m_treeView = nullptr;
+  CResultView* m_resultView = nullptr;
+  CFuncTabView* m_funcTabView = nullptr;
+  QToolBar* m_toolBar = nullptr;
+  QToolBar* m_selectorBar = nullptr;
+  CDbSelectBar* m_dbSelectBar = nullptr;
+  QLabel* m_searchPane = nullptr;
+
+  bool m_bDbSelectMode = false;
+  CWorkerThread m_dbListThread;
+  std::unique_ptr<DBLISTTHREADPARAM> m_pDbListParam;
+  CWorkerThread m_generateThread;
+  std::atomic<bool> m_stopping{false};
+  bool m_destroyed = false;
+  // Lets posted end messages find out whether the frame still exists.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};

@@ -1,0 +1,55 @@
+#include "app/workspace/FuncTabView.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "app/shell/Hints.h"
+#include "app/shell/TolvaneApp.h"
+#include "platform/core/TextCodec.h"
+
+CFuncTabView::CFuncTabView(QWidget* parent)
+    : QWidget(parent), m_tabs(new QTabWidget(this)), m_log(new QPlainTextEdit) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_tabs);
+  m_tabs->setDocumentMode(true);
+  m_tabs->addTab(new QWidget, QString::fromUtf8("プロパティ"));
+  m_log->setReadOnly(true);
+  m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_tabs->addTab(m_log, QStringLiteral("Log"));
+  m_tabs->setCurrentIndex(kPropertyTab);
+}
+
+bool CFuncTabView::CheckUnsavedSql() { return true; }
+
+void CFuncTabView::EnableSqlTabs(bool enable) {
+  for (int i = kFirstSqlTab; i < m_tabs->count(); ++i) {
+    m_tabs->widget(i)->setEnabled(enable);
+  }
+}
+
+std::string CFuncTabView::LogText() const {
+  return vantrel::codec::ToCrLf(m_log->toPlainText().toStdString());
+}
+
+void CFuncTabView::OnUpdate(vantrel::docview::View* /*sender*/, int hint, const std::string* object) {
+  if (hint == HINT_LOG && object != nullptr) {
+    AppendLog(*object);
+  }
+}
+
+void CFuncTabView::AppendLog(const std::string& line) {
+  // The log is a running text: the line goes at the end, followed by a line
+  // break, whatever the user's cursor does.
+  QTextCursor cursor(m_log->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(QString::fromStdString(vantrel::codec::ToLf(line + "\r\n")));
+  m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+  const CTolvaneApp* app = CTolvaneApp::Current();
+  if (app != nullptr && app->Settings().m_logTabActive == 1) {
+    m_tabs->setCurrentIndex(kLogTab);
+  }
+}
