@@ -21,6 +21,8 @@ CResultView::~CResultView() {
 
 void CResultView::EnableList(bool enable) { m_wndList->setEnabled(enable); }
 
+void CResultView::StopSqlExecThread() {}
+
 void CResultView::OnInitialUpdate() { ShowNoData(); }
 
 void CResultView::OnUpdate(vantrel::docview::View* /*sender*/, int hint, const std::string* /*object*/) {

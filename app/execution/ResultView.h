@@ -23,6 +23,10 @@ class CResultView : public QWidget, public vantrel::docview::View {
 
   // Enables or disables the result list (the frame locks it while a worker runs).
   void EnableList(bool enable);
+  // Ends a run in progress before the window and the session go away: the
+  // statement is cancelled and the worker waited for. Returns at once when
+  // nothing runs.
+  void StopSqlExecThread();
 
   CMarkListCtrl* List() const { return m_wndList; }
 

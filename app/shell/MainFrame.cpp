@@ -494,6 +494,7 @@ void CMainFrame::OnDestroy() {
   // Workers stop before the session they use is closed: they see the stop
   // flag at their next step, and the statement they wait on is cancelled.
   m_stopping = true;
+  m_resultView->StopSqlExecThread();
   if (m_generateThread.IsHeld() || m_dbListThread.IsHeld()) m_database->Cancel();
   m_generateThread.Finish();
   ReleaseDbListThread();
