@@ -58,6 +58,7 @@ inline constexpr int ID_INDICATOR_SEARCH = 59143;  // "Search : %s" pane
 
 // Timers.
 inline constexpr int ID_TIMER_MAINFRAME = 59397;  // main frame, every 100 ms
+inline constexpr int ID_TIMER_RESULT = 59398;     // result view, every 100 ms: collects a finished SQL run
 
 // Database selector bar controls; they take part in command routing like
 // commands do.

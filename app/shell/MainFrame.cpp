@@ -1,5 +1,6 @@
 #include "app/shell/MainFrame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -176,9 +177,6 @@ bool CMainFrame::Create() {
   const CSettings& settings = m_app.Settings();
   move(settings.m_posX, settings.m_posY);
   resize(settings.m_width, settings.m_height);
-  const QSize client = centralWidget()->size().isEmpty() ? size() : centralWidget()->size();
-  m_outerSplitter->setSizes({settings.m_leftWidth, std::max(0, client.width() - settings.m_leftWidth)});
-  m_innerSplitter->setSizes({settings.m_resultHeight, std::max(0, client.height() - settings.m_resultHeight)});
 
   m_document->OnNewDocument();
   m_router->Start();
@@ -195,6 +193,10 @@ void CMainFrame::CreatePanes() {
   m_outerSplitter->insertWidget(0, m_treeView);
   m_innerSplitter->addWidget(m_resultView);
   m_innerSplitter->addWidget(m_funcTabView);
+  // Panes may be made as small as the user likes, as the saved sizes may ask.
+  for (QWidget* pane : std::initializer_list<QWidget*>{m_treeView, m_resultView, m_funcTabView}) {
+    pane->setMinimumSize(16, 16);
+  }
   for (QSplitter* splitter : {m_outerSplitter, m_innerSplitter}) {
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(4);
@@ -461,6 +463,22 @@ void CMainFrame::OnNextPane(int step) {
 
 void CMainFrame::UpdateCaption() {
   setWindowTitle(QString::fromStdString(m_document->FrameTitle(kProgramTitle)));
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!m_paneSizesApplied) {
+    m_paneSizesApplied = true;
+    ApplyPaneSizes();
+  }
+}
+
+void CMainFrame::ApplyPaneSizes() {
+  const CSettings& settings = m_app.Settings();
+  const QSize client = m_outerSplitter->size();
+  m_outerSplitter->setSizes({settings.m_leftWidth, std::max(0, client.width() - settings.m_leftWidth)});
+  const int rightHeight = m_innerSplitter->height();
+  m_innerSplitter->setSizes({settings.m_resultHeight, std::max(0, rightHeight - settings.m_resultHeight)});
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

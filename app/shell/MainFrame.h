@@ -158,6 +158,7 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreatePanes();
@@ -177,6 +178,9 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   // Releases the database-list worker and its record.
   void ReleaseDbListThread();
   void UpdateCaption();
+  // Gives the panes their saved sizes; the client area is known only once
+  // the window is laid out for its first showing.
+  void ApplyPaneSizes();
 
   CTolvaneApp& m_app;
   CTolvaneDoc* m_document = nullptr;
@@ -200,6 +204,7 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   CWorkerThread m_generateThread;
   std::atomic<bool> m_stopping{false};
   bool m_destroyed = false;
+  bool m_paneSizesApplied = false;
   // Lets posted end messages find out whether the frame still exists.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -1,0 +1,181 @@
+#include "app/execution/SqlExecThread.h"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "app/execution/MarkListCtrl.h"
+#include "app/execution/MarkListModel.h"
+#include "app/execution/ResultView.h"
+#include "app/execution/ValueText.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/StringResources.h"
+#include "db/AdoDatabase.h"
+#include "db/ado/Recordset.h"
+#include "platform/core/ExecuteEvent.h"
+#include "platform/ui/UiThread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every way out of a run passes here: drawing back on, the view repainted,
+// the wait cursor gone, then the execute event reset.
+class RunScope {
+ public:
+  explicit RunScope(CResultView* view) : m_view(view) { vantrel::platform::ExecuteEvent().Set(); }
+  ~RunScope() {
+    try {
+      CResultView* view = m_view;
+      vantrel::ui::SendToUi([view] { view->EndRunDisplay(); });
+    } catch (...) {
+      // The display is the UI thread's; the event below must be reset anyway.
+    }
+    vantrel::platform::ExecuteEvent().Reset();
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  CResultView* m_view;
+};
+
+// What reading a record set into the list came to.
+enum class ReadOutcome { Completed, Failed, Stopped };
+
+// Hands a batch of finished rows to the list, in order with every earlier
+// request of this run.
+void SendRows(CResultView* view, CMarkListModel::Batch& batch) {
+  if (batch.IsEmpty()) return;
+  vantrel::ui::SendToUi([view, &batch] { view->AppendResultRows(std::move(batch)); });
+  batch.Clear();
+}
+
+// Makes the columns and reads every record into the list. On failure *error
+// gets the session's error text (or the record set's when the session has
+// none).
+ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, const RecordsetPtr& recordset,
+                          std::string& error) {
+  CResultView* view = param.view;
+  const long fieldCount = recordset->FieldCount();
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(fieldCount));
+  for (long i = 0; i < fieldCount; ++i) names.push_back(recordset->GetField(i).Name());
+  vantrel::ui::SendToUi([view, &names] { view->ShowResultColumns(names); });
+
+  CMarkListModel::Batch batch;
+  Clock::time_point lastSend = Clock::now();
+  while (!recordset->IsEOF()) {
+    if (param.stop.load(std::memory_order_relaxed)) return ReadOutcome::Stopped;
+    batch.AddRow();
+    for (const std::string& name : names) {
+      // By name, as the session offers it: two columns of one name both show
+      // the first one's value.
+      const ado::Variant value = database.GetFieldValue(recordset, name.c_str());
+      if (*database.GetError() != '\0') {
+        error = database.GetError();
+        SendRows(view, batch);
+        return ReadOutcome::Failed;
+      }
+      const CValueText cell = CValueText::FromVariant(value);
+      batch.AddCell(cell.text, cell.mark);
+    }
+    if (!recordset->MoveNext() && !recordset->ErrorText().empty()) {
+      error = *database.GetError() != '\0' ? std::string(database.GetError()) : recordset->ErrorText();
+      SendRows(view, batch);
+      return ReadOutcome::Failed;
+    }
+    // Full batches, and a slow result's rows at least every few milliseconds.
+    if (batch.RowCount() >= kSqlExecBatchRows ||
+        ((batch.RowCount() & 63) == 0 &&
+         Clock::now() - lastSend >= std::chrono::milliseconds(kSqlExecBatchMilliseconds))) {
+      SendRows(view, batch);
+      lastSend = Clock::now();
+    }
+  }
+  if (param.stop.load()) return ReadOutcome::Stopped;
+  // The last rows and the column fitting in one step, so the grid never shows
+  // its final rows with unfitted columns.
+  vantrel::ui::SendToUi([view, &batch] {
+    view->AppendResultRows(std::move(batch));
+    view->List()->AutoFitColumns();
+  });
+  return ReadOutcome::Completed;
+}
+
+void CloseRecordset(const RecordsetPtr& recordset) {
+  if (recordset && recordset->IsOpen()) recordset->Close();
+}
+
+void RunSql(SQLEXECTHREADPARAM& param) {
+  CResultView* view = param.view;
+  CMainFrame* frame = param.frame;
+  CAdoDatabase& database = *frame->GetDatabase();
+  RunScope scope(view);
+  vantrel::ui::SendToUi([view] { view->BeginRunDisplay(); });
+  if (param.sql.empty() || param.stop.load()) return;
+
+  SendLogText(frame, FormatStringResource(IDS_SQL_LOG_FORMAT, param.sql).c_str());
+  const int commandType = database.CheckCommandType(param.sql.c_str());
+  RecordsetPtr recordset = database.ExecSQL(param.sql.c_str());
+  const std::string execError = database.GetError();
+  if (param.stop.load()) {
+    CloseRecordset(recordset);
+    return;
+  }
+  if (!execError.empty()) {
+    SendLogText(frame, execError.c_str());
+    CloseRecordset(recordset);
+    return;
+  }
+  if (commandType == 0) {
+    // A statement without rows: show the last query again, so the grid shows
+    // what the statement changed. Its error is not reported; an empty or
+    // failing query simply leaves the list without columns.
+    const std::string lastSelect = view->LastSelect();
+    recordset = lastSelect.empty() ? nullptr : database.ExecSQL(lastSelect.c_str());
+  }
+  if (recordset && recordset->IsOpen()) {
+    std::string readError;
+    const ReadOutcome outcome = ReadRecordset(param, database, recordset, readError);
+    CloseRecordset(recordset);
+    if (outcome == ReadOutcome::Stopped) return;
+    if (outcome == ReadOutcome::Failed) {
+      SendLogText(frame, readError.c_str());
+      return;
+    }
+    if (commandType == 1) view->SetLastSelect(param.sql);
+  }
+  if (param.stop.load()) return;
+  SendLogText(frame, CResultView::kCompletedText);
+}
+
+}  // namespace
+
+int SqlExecThreadProc(SQLEXECTHREADPARAM* param) {
+  if (param == nullptr || param->view == nullptr || param->frame == nullptr) return 0;
+  std::string failure;
+  try {
+    RunSql(*param);
+    return 0;
+  } catch (const std::exception& e) {
+    failure = *e.what() != '\0' ? e.what() : CResultView::kFatalErrorText;
+  } catch (...) {
+    failure = CResultView::kFatalErrorText;
+  }
+  // Reading stopped; the rows so far stay and the reason is logged.
+  try {
+    if (!param->stop.load()) SendLogText(param->frame, failure.c_str());
+  } catch (...) {
+    // Nothing leaves a worker.
+  }
+  return 0;
+}
+
+std::string FormatStringResource(unsigned stringId, std::string_view text) {
+  std::string result = LoadStringResource(stringId);
+  const std::size_t at = result.find("%s");
+  if (at != std::string::npos) result.replace(at, 2, text);
+  return result;
+}
