@@ -10,13 +10,22 @@
 
 namespace {
 
-// Replaces every from in text by to, scanning left to right.
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
+// Every line break of text as one space: a CR LF pair first, then a lone LF;
+// a lone CR stays.
+std::string FoldLineBreaks(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      folded += ' ';
+      ++i;
+    } else if (text[i] == '\n') {
+      folded += ' ';
+    } else {
+      folded += text[i];
+    }
   }
+  return folded;
 }
 
 }  // namespace
@@ -25,10 +34,7 @@ std::string SqlHistoryPath(const std::string& baseFolder) { return baseFolder + 
 
 bool AddSqlHistory(std::vector<std::string>& history, std::string_view sql) {
   try {
-    std::string line(sql);
-    ReplaceAll(line, "\r\n", " ");
-    ReplaceAll(line, "\n", " ");
-    history.push_back(std::move(line));
+    history.push_back(FoldLineBreaks(sql));
     const std::size_t limit = static_cast<std::size_t>(kSqlHistoryLimit);
     if (history.size() > limit) {
       history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(history.size() - limit));
