@@ -155,6 +155,8 @@ void CLoginDlg::BuildControls() {
   m_databaseCombo = MakeNameCombo(this, IDC_DATABASE);
   m_selectMdbButton = new QPushButton(QStringLiteral("..."), this);
   m_selectMdbButton->setObjectName(QString::number(IDC_SELECT_MDB));
+  // A narrow button, so that a file path keeps most of the row.
+  m_selectMdbButton->setFixedWidth(m_selectMdbButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
   m_odbcCombo = new QComboBox(this);
   m_odbcCombo->setObjectName(QString::number(IDC_ODBCTYPE));
   m_noticeEdit = new QPlainTextEdit(this);

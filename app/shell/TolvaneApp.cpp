@@ -1,11 +1,14 @@
 #include "app/shell/TolvaneApp.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/TolvaneDoc.h"
 #include "platform/core/BaseFolder.h"
+#include "platform/ui/FileChooser.h"
 #include "platform/ui/ShellOpen.h"
 
 namespace {
@@ -33,6 +36,8 @@ CTolvaneApp::CTolvaneApp(std::string baseFolder)
   g_currentApp = this;
   SetCommandHandler(ID_APP_ABOUT, [this] { OnAppAbout(); });
   SetCommandHandler(ID_APP_NEW_INSTANCE, [this] { OnNewInstance(); });
+  SetCommandHandler(ID_FILE_NEW, [this] { OnFileNew(); });
+  SetCommandHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
 }
 
 CTolvaneApp::~CTolvaneApp() {
@@ -96,4 +101,19 @@ bool CTolvaneApp::OnNewInstance() {
     return false;
   }
   return vantrel::ui::ShellOpen(executable);
+}
+
+void CTolvaneApp::OnFileNew() {
+  if (m_mainFrame != nullptr) m_mainFrame->GetDocument()->OnNewDocument();
+}
+
+bool CTolvaneApp::OnFileOpen() {
+  vantrel::ui::FileChooserRequest request;
+  request.parent = m_mainWindow;
+  request.filters = {{"すべてのファイル (*.*)", "*.*"}};
+  const std::optional<std::string> path = vantrel::ui::ChooseFile(request);
+  if (!path || m_mainFrame == nullptr) return false;
+  const std::size_t slash = path->find_last_of('/');
+  m_mainFrame->GetDocument()->SetTitle(slash == std::string::npos ? *path : path->substr(slash + 1));
+  return true;
 }

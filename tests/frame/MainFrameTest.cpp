@@ -239,6 +239,33 @@ TEST_F(FrameTest, AnotherCopyAndTheVersionDialog) {
   EXPECT_EQ(caption, "Tolvaneのﾊﾞｰｼﾞｮﾝ情報");
 }
 
+TEST_F(FrameTest, NewAndOpenOnlyChangeTheTitle) {
+  CMainFrame& frame = Start();
+  struct Recorder : vantrel::docview::View {
+    int initialUpdates = 0;
+    void OnInitialUpdate() override { ++initialUpdates; }
+  } recorder;
+  frame.GetDocument()->AddView(&recorder);
+  frame.GetDocument()->SetTitle("sales");
+
+  m_dialogs.AnswerFile(std::nullopt);
+  EXPECT_TRUE(Run(ID_FILE_OPEN));
+  EXPECT_EQ(frame.GetDocument()->GetTitle(), "sales");
+  m_dialogs.AnswerFile(m_temp / "メモ.sql");
+  EXPECT_TRUE(Run(ID_FILE_OPEN));
+  EXPECT_EQ(frame.GetDocument()->GetTitle(), "メモ.sql");
+  EXPECT_EQ(frame.windowTitle().toStdString(), "メモ.sql - Vantrel");
+  ASSERT_EQ(m_dialogs.FileChoosers().size(), 2u);
+  EXPECT_FALSE(m_dialogs.FileChoosers().front().save);
+
+  EXPECT_TRUE(Run(ID_FILE_NEW));
+  EXPECT_EQ(frame.GetDocument()->GetTitle(), "切断");
+  EXPECT_EQ(recorder.initialUpdates, 1);
+  // The views start over: the result grid shows "データなし" again.
+  EXPECT_EQ(frame.ResultView()->List()->GetHeaderText(0), "データなし");
+  frame.GetDocument()->RemoveView(&recorder);
+}
+
 TEST_F(FrameTest, ViewCommandsToggleTheBars) {
   CMainFrame& frame = Start();
   EXPECT_TRUE(Run(ID_VIEW_TOOLBAR));
