@@ -15,21 +15,17 @@
 #include "db/ado/Recordset.h"
 #include "platform/core/TextCodec.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
+
+using vantrel::test::ReadFile;
 
 using vantrel::test::FrameTest;
 using vantrel::test::FileLogin;
 using vantrel::test::OdbcLogin;
 
 constexpr const char* kPassword = "Pw-Secret-7;x";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -63,7 +59,7 @@ class ConnectTest : public FrameTest {
     std::string everything = m_app != nullptr && m_app->MainFrame() != nullptr ? Log() : "";
     for (const std::string& text : MessageTexts()) everything += text;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_temp.Path())) {
-      if (entry.is_regular_file()) everything += ReadAll(entry.path().string());
+      if (entry.is_regular_file()) everything += ReadFile(entry.path().string());
     }
     EXPECT_EQ(everything.find(kPassword), std::string::npos);
   }
@@ -87,7 +83,7 @@ TEST_F(ConnectTest, DatabaseFileThroughTheLoginDialog) {
   EXPECT_FALSE(Available(IDC_DBSELECT_SELECT));
   EXPECT_FALSE(frame.DbSelectBar()->Control(IDC_DBSELECT_LIST)->isEnabled());
   // The new name is remembered for the next login.
-  EXPECT_NE(vantrel::codec::DecodeFileText(ReadAll(Base() + "DBList.dat")).find(file + "\r\n"), std::string::npos);
+  EXPECT_NE(vantrel::codec::DecodeFileText(ReadFile(Base() + "DBList.dat")).find(file + "\r\n"), std::string::npos);
 
   // Connecting again to the same place with another password does nothing.
   AnswerLogin(FileLogin(file, "other"));
@@ -124,7 +120,7 @@ TEST_F(ConnectTest, FailedConnectLogsTheErrorAndKeepsTheTitle) {
   Close();
   Exit();
   // Saved protected, offered again at the next start.
-  EXPECT_NE(ReadAll(Base() + "Vantrel.ini").find("PASS=ENC1:"), std::string::npos);
+  EXPECT_NE(ReadFile(Base() + "Vantrel.ini").find("PASS=ENC1:"), std::string::npos);
   ExpectNoPasswordInTheClear();
 }
 
@@ -134,7 +130,7 @@ TEST_F(ConnectTest, ClosingWhileConnectedEmptiesAndSavesTheConnectionFields) {
   EXPECT_TRUE(Connect(FileLogin(file, kPassword)));
   Close();
   Exit();
-  const std::string ini = ReadAll(Base() + "Vantrel.ini");
+  const std::string ini = ReadFile(Base() + "Vantrel.ini");
   for (const char* line : {"USER=\r\n", "PASS=\r\n", "DB=\r\n", "SERVER=\r\n"}) {
     EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
   }

@@ -21,17 +21,13 @@
 #include "platform/core/BaseFolder.h"
 #include "platform/ui/UiThread.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
-using vantrel::test::FrameTest;
+using vantrel::test::ReadFile;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vantrel::test::FrameTest;
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -287,9 +283,9 @@ TEST_F(FrameTest, CloseSavesHistoryAndEverySettingAtExit) {
   frame.resize(800, 600);
   Close();
   EXPECT_FALSE(frame.isVisible());
-  EXPECT_EQ(ReadAll(Base() + "SQLHistory.dat"), "select 1\r\nselect 2\r\nselect 3\r\n");
+  EXPECT_EQ(ReadFile(Base() + "SQLHistory.dat"), "select 1\r\nselect 2\r\nselect 3\r\n");
   Exit();
-  const std::string ini = ReadAll(Base() + "Vantrel.ini");
+  const std::string ini = ReadFile(Base() + "Vantrel.ini");
   for (const char* line : {"POS_X=30\r\n", "POS_Y=40\r\n", "WIDTH=800\r\n", "HEIGHT=600\r\n", "LEFT_WIDTH=",
                            "RESULT_HEIGHT=", "LogTabActive=1\r\n", "InclimentalSearch=1\r\n", "USER=sa\r\n",
                            "SERVER=(local)\r\n"}) {
@@ -309,7 +305,7 @@ TEST_F(FrameTest, PaneSizesComeBackFromTheSettings) {
   EXPECT_EQ(frame.InnerSplitter()->sizes().first(), 300);
   Close();
   Exit();
-  const std::string ini = ReadAll(Base() + "Vantrel.ini");
+  const std::string ini = ReadFile(Base() + "Vantrel.ini");
   EXPECT_NE(ini.find("LEFT_WIDTH=250\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("RESULT_HEIGHT=300\r\n"), std::string::npos) << ini;
 }

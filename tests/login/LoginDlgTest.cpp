@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "app/connection/LoginSetNameDlg.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -26,18 +27,13 @@
 
 namespace {
 
+using vantrel::test::ReadFile;
+
 using vantrel::test::QtTestApp;
 using vantrel::test::ScopedEnvironment;
 using vantrel::test::ScriptedDialogs;
 using vantrel::test::TempFolder;
 namespace ui = vantrel::ui;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class LoginDlgTest : public ::testing::Test {
  protected:
@@ -295,7 +291,7 @@ TEST_F(LoginDlgTest, ChangedSetIsSavedOnOkWithThePasswordProtected) {
   EXPECT_EQ(m_dialogs.Messages()[0].text, "設定が変更されています。保存しますか？\nログイン設定名 : prod");
   EXPECT_EQ(m_dialogs.Messages()[0].flags & ui::MB_TYPEMASK, ui::MB_YESNO);
 
-  const std::string text = ReadAll(m_temp / "prod.lsd");
+  const std::string text = ReadFile(m_temp / "prod.lsd");
   EXPECT_EQ(text.find("Top-Secret-1"), std::string::npos);
   EXPECT_NE(text.find("pass=ENC1:"), std::string::npos);
   EXPECT_NE(text.find("server=dbhost"), std::string::npos);

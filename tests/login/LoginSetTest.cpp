@@ -7,20 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/ProtectedData.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
+using vantrel::test::ReadFile;
+
 using vantrel::test::ScopedEnvironment;
 using vantrel::test::TempFolder;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class LoginSetTest : public ::testing::Test {
  protected:
@@ -62,7 +58,7 @@ TEST_F(LoginSetTest, SavesKeysInOrderWithTheProtectedPassword) {
   values.odbctype = "DB2";
   ASSERT_TRUE(CLoginSet::Save(m_folder, "prod", values));
 
-  const std::string text = ReadAll(m_temp / "prod.lsd");
+  const std::string text = ReadFile(m_temp / "prod.lsd");
   EXPECT_EQ(text.find("s3cret-pw"), std::string::npos);
   const char* keys[] = {"[LOGINSET]", "dbtype=", "server=srv", "user=me", "pass=ENC1:", "db=sales",
                         "dbaftsel=0", "odbctype=DB2"};
@@ -107,7 +103,7 @@ TEST_F(LoginSetTest, ListsRenamesAndRemoves) {
   // Renaming never replaces another set's file.
   m_temp.AddFile("c.lsd", "keep");
   EXPECT_FALSE(CLoginSet::Rename(m_folder, "b", "c"));
-  EXPECT_EQ(ReadAll(m_temp / "c.lsd"), "keep");
+  EXPECT_EQ(ReadFile(m_temp / "c.lsd"), "keep");
   EXPECT_TRUE(CLoginSet::Rename(m_folder, "b", "e"));
   EXPECT_TRUE(std::filesystem::exists(m_temp / "e.lsd"));
   EXPECT_FALSE(CLoginSet::Rename(m_folder, "e", "../e"));
