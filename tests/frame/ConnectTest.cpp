@@ -105,6 +105,18 @@ TEST_F(ConnectTest, DatabaseFileThroughTheLoginDialog) {
   ExpectNoPasswordInTheClear();
 }
 
+TEST_F(ConnectTest, TheSampleDatabaseOfTheRunScript) {
+  const std::string sample = m_temp / "sample.db";
+  const std::string command = "'" VANTREL_SOURCE_DIR "/scripts/sample-db' '" + sample + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  CMainFrame& frame = Start();
+  EXPECT_TRUE(Connect(FileLogin(sample)));
+  EXPECT_EQ(frame.GetDocument()->GetTitle(), sample);
+  EXPECT_EQ(Query("select count(*) from 顧客"), "7");
+  EXPECT_NE(Query("select count(*) from 注文一覧"), "<none>");
+  EXPECT_NE(Query("select count(*) from 顧客 where 備考 is null"), "0");
+}
+
 TEST_F(ConnectTest, FailedConnectLogsTheErrorAndKeepsTheTitle) {
   CMainFrame& frame = Start();
   const std::string missing = m_temp / "missing.db";
