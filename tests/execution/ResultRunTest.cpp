@@ -1,0 +1,411 @@
+// SQL runs from the document hint to rows in the result list and lines in the
+// log, in the program's real main frame, on a SQLite file and on the test
+// PostgreSQL through ODBC.
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/execution/MarkListCtrl.h"
+#include "app/execution/ResultView.h"
+#include "app/shell/CommandIds.h"
+#include "app/shell/Hints.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/TolvaneApp.h"
+#include "app/shell/TolvaneDoc.h"
+#include "app/workspace/FuncTabView.h"
+#include "db/AdoDatabase.h"
+#include "platform/core/ExecuteEvent.h"
+#include "platform/docview/CommandRouter.h"
+#include "platform/ui/UiThread.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/db/PgServer.h"
+
+namespace {
+
+using vantrel::test::PgServer;
+using vantrel::test::QtTestApp;
+using vantrel::test::ScopedEnvironment;
+using vantrel::test::ScriptedDialogs;
+using vantrel::test::TempFolder;
+
+using Grid = std::vector<std::vector<std::string>>;
+
+const std::string kCompleted = "SQLの実行が完了しました\r\n\r\n";
+const std::string kNotConnected = "コネクションが確立されていないためSQLを実行することができません。\r\n";
+
+// The log line a run starts with (the log adds its own line break).
+std::string SqlLine(const std::string& sql) { return "SQL > " + sql + "\r\n\r\n"; }
+
+// A query that runs until it is cancelled: a recursive count far beyond what
+// any machine finishes.
+const char* const kEndlessCount =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000000) "
+    "SELECT count(*) FROM c";
+// The same as a stream of rows that never ends.
+const char* const kEndlessRows =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000000) SELECT x FROM c";
+
+enum class Backend { Sqlite, Postgres };
+
+class ResultRunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The execute event lives for the whole process; its lock file goes in a
+    // folder of this process so parallel test programs never see each other's.
+    static TempFolder runtime;
+    setenv("VANTREL_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  }
+
+  void SetUp() override {
+    QtTestApp::Create();
+    m_env.Set("VANTREL_HOME", m_temp.Path() + "/");
+    m_env.Set("XDG_CONFIG_HOME", m_temp / "config");
+    m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
+    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+  }
+
+  void TearDown() override {
+    if (m_app) m_app->ExitInstance();
+    m_app.reset();
+    EXPECT_FALSE(vantrel::platform::ExecuteEvent().IsSet());
+  }
+
+  CMainFrame* Frame() const { return m_app->MainFrame(); }
+  CResultView* View() const { return Frame()->ResultView(); }
+  CMarkListCtrl* List() const { return View()->List(); }
+  CAdoDatabase* Db() const { return Frame()->GetDatabase(); }
+  std::string Log() const { return Frame()->FuncTabView()->LogText(); }
+
+  // Connects the frame's session and runs setup statements on it directly.
+  // False (and the test skipped) when the backend is not there.
+  bool Connect(Backend backend, const std::vector<std::string>& setup = {}) {
+    if (backend == Backend::Sqlite) {
+      // The session opens an existing database file only.
+      const std::string file = m_temp / "data.db";
+      sqlite3* created = nullptr;
+      EXPECT_EQ(sqlite3_open(file.c_str(), &created), SQLITE_OK);
+      sqlite3_exec(created, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+      sqlite3_close(created);
+      if (!Db()->ConnectAccess((m_temp / "data.db").c_str(), "Microsoft.Jet.OLEDB.4.0")) {
+        ADD_FAILURE() << Db()->GetError();
+        return false;
+      }
+    } else {
+      const auto server = PgServer::FromEnvironment();
+      if (!server) return false;
+      if (!Db()->ConnectODBC(server->OdbcConnectionString().c_str(), "", "", "")) {
+        ADD_FAILURE() << Db()->GetError();
+        return false;
+      }
+    }
+    for (const std::string& sql : setup) {
+      Db()->ExecSQL(sql.c_str());
+      EXPECT_STREQ(Db()->GetError(), "") << sql;
+    }
+    return true;
+  }
+
+  // A table with a NULL, both booleans and a text of each row.
+  bool ConnectWithTable(Backend backend) {
+    const std::string create = backend == Backend::Sqlite
+                                   ? "CREATE TABLE t (id integer, name varchar(20), flag boolean)"
+                                   : "CREATE TEMP TABLE t (id integer, name varchar(20), flag boolean)";
+    return Connect(backend, {create, "INSERT INTO t VALUES (1, 'one', 1 = 1)", "INSERT INTO t VALUES (2, NULL, 1 = 0)"});
+  }
+
+  // Sends the hint as the editor does and waits until the run is collected.
+  void Execute(const std::string& sql) {
+    SendExecute(sql);
+    WaitIdle();
+  }
+  void SendExecute(const std::string& sql) { Frame()->GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &sql); }
+  void RefreshAll() {
+    Frame()->GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH_ALL, nullptr);
+    WaitIdle();
+  }
+  // Until the timer has collected the run's end.
+  void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!View()->IsExecThreadHeld(), 60000); }
+
+  std::vector<std::string> Headers() const {
+    std::vector<std::string> headers;
+    for (int c = 0; c < List()->GetColumnCount(); ++c) headers.push_back(List()->GetHeaderText(c));
+    return headers;
+  }
+  Grid Rows() const {
+    Grid rows;
+    for (int r = 0; r < List()->GetItemCount(); ++r) {
+      rows.emplace_back();
+      for (int c = 0; c < List()->GetColumnCount(); ++c) rows.back().push_back(List()->GetItemText(r, c));
+    }
+    return rows;
+  }
+
+  // Commands go to the result view as the active view: the list has the focus.
+  bool Command(int id) {
+    FocusList();
+    return Frame()->Router()->Execute(id);
+  }
+  bool Enabled(int id) {
+    FocusList();
+    return Frame()->Router()->QueryState(id).IsEnabled();
+  }
+  void FocusList() {
+    Frame()->activateWindow();
+    List()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(vantrel::docview::View::Containing(QApplication::focusWidget()), View());
+  }
+
+  TempFolder m_temp;
+  ScopedEnvironment m_env;
+  ScriptedDialogs m_dialogs;
+  std::unique_ptr<CTolvaneApp> m_app;
+};
+
+TEST_F(ResultRunTest, StartsWithNoDataAndOnlyTheNotConnectedLine) {
+  EXPECT_EQ(Headers(), std::vector<std::string>{"データなし"});
+  EXPECT_EQ(List()->GetItemCount(), 0);
+  EXPECT_FALSE(Enabled(ID_REFRESH_PANE));
+  EXPECT_FALSE(Enabled(ID_EDIT_COPY));
+  EXPECT_FALSE(Enabled(ID_EDIT_SELECT_ALL));
+
+  const std::string before = Log();
+  SendExecute("SELECT 1");
+  RefreshAll();
+  EXPECT_FALSE(View()->IsExecThreadHeld());
+  EXPECT_EQ(Log().substr(before.size()), kNotConnected + kNotConnected);
+  EXPECT_EQ(Headers(), std::vector<std::string>{"データなし"});
+}
+
+class BackendRunTest : public ResultRunTest, public ::testing::WithParamInterface<Backend> {
+ protected:
+  void SetUp() override {
+    ResultRunTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!ConnectWithTable(GetParam())) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+  }
+};
+
+TEST_P(BackendRunTest, QueryShowsEveryRowWithNullInGreyAndLogsCompletion) {
+  const std::string sql = "SELECT id, name FROM t ORDER BY id";
+  const std::string before = Log();
+  Execute(sql);
+  EXPECT_EQ(Log().substr(before.size()), SqlLine(sql) + kCompleted);
+  EXPECT_EQ(Headers(), (std::vector<std::string>{"id", "name"}));
+  EXPECT_EQ(Rows(), (Grid{{"1", "one"}, {"2", "(NULL)"}}));
+  EXPECT_EQ(List()->GetCellMark(1, 1), 1);
+  EXPECT_EQ(List()->GetCellMark(1, 0), 0);
+  EXPECT_EQ(List()->GetCellMark(0, 1), 0);
+  EXPECT_EQ(List()->CellTextColor(1, 1), List()->GreyTextColor());
+  EXPECT_NE(List()->CellTextColor(0, 1), List()->GreyTextColor());
+  // Drawing is back on and the wait cursor gone after the run.
+  EXPECT_TRUE(View()->updatesEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(View()->LastSelect(), sql);
+  EXPECT_TRUE(Enabled(ID_REFRESH_PANE));
+}
+
+TEST_P(BackendRunTest, QueryWithoutRecordsShowsItsHeaders) {
+  const std::string sql = "SELECT id, name FROM t WHERE id < 0";
+  const std::string before = Log();
+  Execute(sql);
+  EXPECT_EQ(Log().substr(before.size()), SqlLine(sql) + kCompleted);
+  EXPECT_EQ(Headers(), (std::vector<std::string>{"id", "name"}));
+  EXPECT_EQ(List()->GetItemCount(), 0);
+  EXPECT_EQ(View()->LastSelect(), sql);
+  // No row: refresh, copy and select all are off.
+  EXPECT_FALSE(Enabled(ID_REFRESH_PANE));
+  EXPECT_FALSE(Enabled(ID_EDIT_SELECT_ALL));
+}
+
+TEST_P(BackendRunTest, StatementWithoutRowsShowsTheLastQueryAgain) {
+  const std::string query = "SELECT id, name FROM t ORDER BY id";
+  Execute(query);
+  const std::string update = "UPDATE t SET name = 'changed' WHERE id = 2";
+  const std::string before = Log();
+  Execute(update);
+  EXPECT_EQ(Log().substr(before.size()), SqlLine(update) + kCompleted);
+  EXPECT_EQ(Rows(), (Grid{{"1", "one"}, {"2", "changed"}}));
+  EXPECT_EQ(View()->LastSelect(), query);
+}
+
+TEST_P(BackendRunTest, InsertBeforeAnyQueryLeavesNoColumnsButCompletes) {
+  const std::string insert = "INSERT INTO t VALUES (3, 'three', NULL)";
+  const std::string before = Log();
+  Execute(insert);
+  EXPECT_EQ(Log().substr(before.size()), SqlLine(insert) + kCompleted);
+  EXPECT_EQ(List()->GetColumnCount(), 0);
+  EXPECT_EQ(View()->LastSelect(), "");
+  Execute("SELECT count(*) AS n FROM t");
+  EXPECT_EQ(Rows(), (Grid{{"3"}}));
+}
+
+TEST_P(BackendRunTest, FailingStatementLogsTheSqlThenTheErrorAndNoCompletion) {
+  const std::string query = "SELECT id FROM t ORDER BY id";
+  Execute(query);
+  const std::string bad = "SELECT nothing FROM no_such_table";
+  const std::string before = Log();
+  Execute(bad);
+  const std::string added = Log().substr(before.size());
+  ASSERT_EQ(added.rfind(SqlLine(bad), 0), 0u) << added;
+  const std::string error = added.substr(SqlLine(bad).size());
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find("SQLの実行が完了しました"), std::string::npos) << error;
+  EXPECT_EQ(List()->GetColumnCount(), 0);
+  EXPECT_EQ(View()->LastSelect(), query);
+}
+
+TEST_P(BackendRunTest, WithAndOtherUnclassifiedTextsShowRowsButAreNotRemembered) {
+  const std::string query = "SELECT id FROM t ORDER BY id";
+  Execute(query);
+  Execute("WITH w AS (SELECT name FROM t WHERE id = 1) SELECT name FROM w");
+  EXPECT_EQ(Rows(), (Grid{{"one"}}));
+  EXPECT_EQ(View()->LastSelect(), query);
+  // F5 runs the remembered query, not the WITH text.
+  const std::string before = Log();
+  ASSERT_TRUE(Enabled(ID_REFRESH_PANE));
+  EXPECT_TRUE(Command(ID_REFRESH_PANE));
+  WaitIdle();
+  EXPECT_EQ(Log().substr(before.size()), SqlLine(query) + kCompleted);
+  EXPECT_EQ(Rows(), (Grid{{"1"}, {"2"}}));
+}
+
+TEST_P(BackendRunTest, ColumnsOfOneNameAllShowTheFirstOnesValue) {
+  Execute("SELECT id AS x, name AS x, id AS y FROM t ORDER BY id");
+  EXPECT_EQ(Headers(), (std::vector<std::string>{"x", "x", "y"}));
+  EXPECT_EQ(Rows(), (Grid{{"1", "1", "1"}, {"2", "2", "2"}}));
+}
+
+TEST_P(BackendRunTest, ConnectClearsTheGridAndRefreshAllRunsTheRememberedQuery) {
+  const std::string query = "SELECT name FROM t WHERE id = 1";
+  Execute(query);
+  Frame()->GetDocument()->UpdateAllViews(nullptr, HINT_CONNECT, nullptr);
+  EXPECT_EQ(Headers(), std::vector<std::string>{"データなし"});
+  EXPECT_EQ(List()->GetItemCount(), 0);
+  EXPECT_EQ(View()->LastSelect(), query);
+  RefreshAll();
+  EXPECT_EQ(Rows(), (Grid{{"one"}}));
+}
+
+TEST_P(BackendRunTest, RefreshAllWithoutRememberedQueryEmptiesTheGridSilently) {
+  const std::string before = Log();
+  RefreshAll();
+  EXPECT_EQ(List()->GetColumnCount(), 0);
+  EXPECT_EQ(Log(), before);
+}
+
+TEST_P(BackendRunTest, CopyGivesTabTerminatedFieldsOfTheSelectedRows) {
+  Execute("SELECT id, name, 'z' AS k FROM t ORDER BY id");
+  EXPECT_FALSE(Enabled(ID_EDIT_COPY));
+  // Reached anyway, copy gives the header line alone.
+  ASSERT_TRUE(View()->OnCommand(ID_EDIT_COPY));
+  EXPECT_EQ(m_dialogs.ClipboardText(), "id\tname\tk\t\r\n");
+
+  ASSERT_TRUE(Enabled(ID_EDIT_SELECT_ALL));
+  EXPECT_TRUE(Command(ID_EDIT_SELECT_ALL));
+  EXPECT_EQ(List()->GetSelectedCount(), 2);
+  ASSERT_TRUE(Enabled(ID_EDIT_COPY));
+  EXPECT_TRUE(Command(ID_EDIT_COPY));
+  EXPECT_EQ(m_dialogs.ClipboardText(), "id\tname\tk\t\r\n1\tone\tz\t\r\n2\t(NULL)\tz\t\r\n");
+}
+
+TEST_P(BackendRunTest, RequestsWhileARunExistsOrIsNotCollectedAreDropped) {
+  // A run that lasts until the window goes: the second request meets it.
+  SendExecute(kEndlessCount);
+  QTRY_VERIFY_WITH_TIMEOUT(vantrel::platform::ExecuteEvent().IsSet(), 30000);
+  const std::string before = Log();
+  SendExecute("SELECT 1 AS dropped");
+  EXPECT_EQ(Log(), before);
+  // Closing cancels the endless run.
+  m_app->ExitInstance();
+  m_app.reset();
+}
+
+TEST_P(BackendRunTest, RequestAfterTheEndButBeforeCollectionIsDropped) {
+  SendExecute("SELECT id FROM t");
+  // Runs only the worker's calls, not the timer that collects the run.
+  ASSERT_TRUE(vantrel::ui::WaitProcessingUiCalls([] { return !vantrel::platform::ExecuteEvent().IsSet(); },
+                                                 std::chrono::seconds(60)));
+  ASSERT_TRUE(vantrel::ui::WaitProcessingUiCalls([this] { return Log().find(kCompleted) != std::string::npos; },
+                                                 std::chrono::seconds(60)));
+  ASSERT_TRUE(View()->IsExecThreadHeld());
+  const std::string before = Log();
+  SendExecute("SELECT 2 AS dropped");
+  WaitIdle();
+  EXPECT_EQ(Log(), before);
+  EXPECT_EQ(Headers(), std::vector<std::string>{"id"});
+}
+
+// Closing the window while a run is in progress: the run ends, the window
+// closes, nothing leaks and the event is reset (TearDown).
+TEST_P(BackendRunTest, ClosingDuringALongStatementCancelsIt) {
+  const std::string sql = GetParam() == Backend::Sqlite ? kEndlessCount : "SELECT pg_sleep(3600)";
+  SendExecute(sql);
+  QTRY_VERIFY_WITH_TIMEOUT(Log().find(SqlLine(sql)) != std::string::npos, 30000);
+  QTest::qWait(50);  // the statement is under way
+  EXPECT_TRUE(vantrel::platform::ExecuteEvent().IsSet());
+  m_app->ExitInstance();
+  m_app.reset();
+}
+
+TEST_P(BackendRunTest, ClosingWhileRowsStreamInStopsTheWorker) {
+  const std::string sql = GetParam() == Backend::Sqlite
+                              ? kEndlessRows
+                              : "SELECT g FROM generate_series(1, 2000000) g";
+  SendExecute(sql);
+  // Rows keep arriving while the run goes on (on PostgreSQL once the server
+  // has produced the result).
+  QTRY_VERIFY_WITH_TIMEOUT(List()->GetItemCount() > 0 || !View()->IsExecThreadHeld(), 120000);
+  m_app->ExitInstance();
+  m_app.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackendRunTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return info.param == Backend::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+                         });
+
+// Booleans as the SQLite provider delivers them for a boolean column.
+TEST_F(ResultRunTest, BooleansShowTheirIntegerValue) {
+  ASSERT_TRUE(ConnectWithTable(Backend::Sqlite));
+  Execute("SELECT flag FROM t ORDER BY id");
+  EXPECT_EQ(Rows(), (Grid{{"TRUE(-1)"}, {"FALSE(0)"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A statement that fails after its first rows were read: the rows stay, the
+// error is logged after the SQL line, and there is no completion line.
+TEST_F(ResultRunTest, FailureWhileReadingKeepsTheRowsAndLogsTheError) {
+  ASSERT_TRUE(Connect(Backend::Sqlite));
+  const std::string sql =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
+      "SELECT CASE WHEN x < 15000 THEN x ELSE abs(-9223372036854775807 - 1) END AS v FROM c";
+  const std::string before = Log();
+  Execute(sql);
+  const std::string added = Log().substr(before.size());
+  ASSERT_EQ(added.rfind(SqlLine(sql), 0), 0u) << added;
+  EXPECT_NE(added.find("overflow"), std::string::npos) << added;
+  EXPECT_EQ(added.find("SQLの実行が完了しました"), std::string::npos) << added;
+  EXPECT_GT(List()->GetItemCount(), 0);
+  EXPECT_LT(List()->GetItemCount(), 15000);
+  EXPECT_EQ(List()->GetItemText(0, 0), "1");
+  EXPECT_EQ(View()->LastSelect(), "");
+}
+
+}  // namespace
