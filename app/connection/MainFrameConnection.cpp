@@ -13,6 +13,7 @@
 #include "app/connection/DbSelectBar.h"
 #include "app/connection/LoginDlg.h"
 #include "app/connection/OdbcType.h"
+#include "app/execution/ResultView.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/Hints.h"
 #include "app/shell/MainFrame.h"
@@ -76,6 +77,8 @@ bool CMainFrame::ConnectDatabase() {
     return true;
   }
 
+  // The session is about to be replaced: a run in progress must not use it meanwhile.
+  m_resultView->StopSqlExecThread();
   settings.m_password = dialog.Password();
   settings.m_server = dialog.Server();
   settings.m_user = dialog.User();
@@ -131,6 +134,7 @@ void CMainFrame::OnFileDisconnect() {
   settings.m_password.clear();
   settings.m_server.clear();
   settings.m_user.clear();
+  m_resultView->StopSqlExecThread();
   if (m_database->Close() != 0) {
     m_document->UpdateAllViews(nullptr, HINT_DISCONNECT);
     AddLog("切断しました。");
@@ -166,6 +170,8 @@ void CMainFrame::ChangeDatabase(const std::string& name) {
                                          ? sqlnames::QuoteStyle::Brackets
                                          : sqlnames::QuoteStyle::DoubleQuotes;
   const std::string sql = "USE " + sqlnames::QuoteIdentifier(name, style);
+  // One statement at a time on the session: a run in progress ends first.
+  m_resultView->StopSqlExecThread();
   {
     RecordsetPtr result = m_database->ExecSQL(sql.c_str());
   }

@@ -11,7 +11,9 @@
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/ResultView.h"
 #include "app/shell/TolvaneDoc.h"
+#include "app/shell/Hints.h"
 #include "db/AdoDatabase.h"
+#include "platform/core/ExecuteEvent.h"
 #include "db/ado/Recordset.h"
 #include "platform/core/TextCodec.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -44,6 +46,17 @@ class ConnectTest : public FrameTest {
                            "insert into 顧客 values (1, '山田'), (2, null);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
+    sqlite3_close(db);
+    return path;
+  }
+
+  // Another database file, with one row in 顧客.
+  std::string MakeSample2() {
+    const std::string path = m_temp / "other.db";
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "create table if not exists 顧客 (id integer primary key); insert or ignore into 顧客 values (1);",
+                 nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return path;
   }
@@ -115,6 +128,35 @@ TEST_F(ConnectTest, TheSampleDatabaseOfTheRunScript) {
   EXPECT_EQ(Query("select count(*) from 顧客"), "7");
   EXPECT_NE(Query("select count(*) from 注文一覧"), "<none>");
   EXPECT_NE(Query("select count(*) from 顧客 where 備考 is null"), "0");
+}
+
+TEST_F(ConnectTest, DisconnectAndReconnectEndARunInProgress) {
+  const std::string file = MakeSample();
+  CMainFrame& frame = Start();
+  // A query that would run for hours: each way of replacing the session must end it.
+  const std::string endless =
+      "select x from (with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000000000) "
+      "select x from c) where x < 0";
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"disconnect", [&] { EXPECT_TRUE(Run(ID_FILE_DISCONNECT)); }},
+      {"connect elsewhere", [&] {
+         AnswerLogin(FileLogin(MakeSample2()));
+         EXPECT_TRUE(frame.ConnectDatabase());
+       }},
+  };
+  for (const auto& [name, replace] : ways) {
+    SCOPED_TRACE(name);
+    if (!frame.GetDatabase()->IsConnected()) {
+      EXPECT_TRUE(Connect(FileLogin(file)));
+    }
+    frame.GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &endless);
+    ASSERT_TRUE(WaitFor([] { return vantrel::platform::ExecuteEvent().IsSet(); }));
+    replace();
+    EXPECT_TRUE(WaitFor([] { return !vantrel::platform::ExecuteEvent().IsSet(); }));
+    EXPECT_EQ(Log().find("SQLの実行が完了しました"), std::string::npos);
+  }
+  EXPECT_TRUE(frame.GetDatabase()->IsConnected());
+  EXPECT_EQ(Query("select count(*) from 顧客"), "1");
 }
 
 TEST_F(ConnectTest, FailedConnectLogsTheErrorAndKeepsTheTitle) {
