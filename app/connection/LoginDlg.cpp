@@ -455,8 +455,10 @@ void CLoginDlg::accept() {
   RememberName(m_user, m_userCombo, m_inputs.userNames, m_inputs.saveUserNames);
 
   if (FindLoginSet(m_setName) < 0 || IsLoginSetChanged(m_currentSetName)) {
-    std::string question(kSaveOnOkQuestion);
-    question.replace(question.find("%s"), 2, m_setName);
+    const std::string_view format(kSaveOnOkQuestion);
+    const std::size_t at = format.find("%s");
+    const std::string question =
+        std::string(format.substr(0, at)).append(m_setName).append(format.substr(at + 2));
     if (Ask(this, question, MB_YESNO) == IDYES) {
       if (m_setName.empty()) {
         Tell(this, kNoSetNameMessage);
