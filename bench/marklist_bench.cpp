@@ -23,22 +23,13 @@
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/MarkListModel.h"
 #include "app/execution/ValueText.h"
+#include "bench/ProcStatus.h"
 #include "db/ado/Variant.h"
 
 namespace {
 
-// A field of /proc/self/status in bytes ("VmHWM", "VmRSS").
-long long StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::atoll(line.c_str() + prefix.size()) * 1024;
-  }
-  return 0;
-}
-
-double Mib(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+using bench::Mib;
+using bench::StatusBytes;
 
 std::string Text100(long i) {
   std::string s = "row " + std::to_string(i) + " ";

@@ -33,6 +33,7 @@
 #include "app/shell/TolvaneDoc.h"
 #include "app/workspace/FuncTabView.h"
 #include "bench/BenchRows.h"
+#include "bench/ProcStatus.h"
 #include "db/AdoDatabase.h"
 
 namespace {
@@ -41,18 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kQuery = "SELECT a, b, c, d, e, f FROM bench_rows ORDER BY a";
 
-// A field of /proc/self/status in bytes ("VmHWM", "VmRSS").
-long long StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::atoll(line.c_str() + prefix.size()) * 1024;
-  }
-  return 0;
-}
-
-double Mib(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+using bench::Mib;
+using bench::StatusBytes;
 
 // Runs sqlite3 -csv on the file and query with stdout going to path;
 // returns the seconds it took.

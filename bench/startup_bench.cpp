@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include "app/shell/MainFrame.h"
+#include "bench/ProcStatus.h"
 #include "app/shell/TolvaneApp.h"
 
 extern char** environ;
@@ -47,15 +48,6 @@ double BootSecondsNow() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
-  }
-  return -1;
-}
-
 int Once(int argc, char** argv, const std::string& base) {
   const auto mainEntered = std::chrono::steady_clock::now();
   QApplication application(argc, argv);
@@ -70,7 +62,7 @@ int Once(int argc, char** argv, const std::string& base) {
   const double sinceStart = (BootSecondsNow() - ProcessStartSeconds()) * 1000.0;
   const double sinceMain =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainEntered).count();
-  std::printf("%.1f %.1f %ld\n", sinceStart, sinceMain, StatusKb("VmRSS:"));
+  std::printf("%.1f %.1f %ld\n", sinceStart, sinceMain, static_cast<long>(bench::StatusBytes("VmRSS") / 1024));
   app.ExitInstance();
   return 0;
 }
