@@ -1,32 +1,11 @@
 #include "app/connection/DbSelectBar.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "app/connection/ComboSearch.h"
 #include "app/shell/CommandIds.h"
-
-namespace {
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool LessNoCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Lower(x) < Lower(y); });
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-}  // namespace
 
 CDbSelectBar::CDbSelectBar(QWidget* parent)
     : QWidget(parent),
@@ -67,16 +46,7 @@ QWidget* CDbSelectBar::Control(int id) const {
   }
 }
 
-void CDbSelectBar::AddName(const std::string& name) {
-  int at = 0;
-  while (at < m_list->count() && !LessNoCase(name, m_list->itemText(at).toStdString())) {
-    ++at;
-  }
-  const bool noneSelected = m_list->currentIndex() < 0;
-  m_list->insertItem(at, QString::fromStdString(name));
-  // Adding a name never selects it: a new list starts without a selection.
-  if (noneSelected) m_list->setCurrentIndex(-1);
-}
+void CDbSelectBar::AddName(const std::string& name) { AddSorted(m_list, name); }
 
 std::vector<std::string> CDbSelectBar::Names() const {
   std::vector<std::string> names;
@@ -90,26 +60,14 @@ bool CDbSelectBar::GetSelectedText(std::string& text) const {
   return true;
 }
 
-bool CDbSelectBar::SelectExact(const std::string& name) {
-  for (int i = 0; i < m_list->count(); ++i) {
-    if (EqualNoCase(m_list->itemText(i).toStdString(), name)) {
-      m_list->setCurrentIndex(i);
-      return true;
-    }
-  }
-  return false;
-}
+bool CDbSelectBar::SelectExact(const std::string& name) { return Select(FindExact(m_list, name)); }
 
-bool CDbSelectBar::SelectString(int after, const std::string& prefix) {
-  const int count = m_list->count();
-  for (int step = 1; step <= count; ++step) {
-    const int i = ((after + step) % count + count) % count;
-    if (StartsWithNoCase(m_list->itemText(i).toStdString(), prefix)) {
-      m_list->setCurrentIndex(i);
-      return true;
-    }
-  }
-  return false;
+bool CDbSelectBar::SelectString(int after, const std::string& prefix) { return Select(FindPrefix(m_list, after, prefix)); }
+
+bool CDbSelectBar::Select(int index) {
+  if (index < 0) return false;
+  m_list->setCurrentIndex(index);
+  return true;
 }
 
 void CDbSelectBar::ResetContent() { m_list->clear(); }

@@ -40,6 +40,9 @@ class CDbSelectBar : public QWidget {
   void ResetContent();
 
  private:
+  // Selects entry index; false (selection unchanged) for -1.
+  bool Select(int index);
+
   QComboBox* m_list = nullptr;
   QPushButton* m_select = nullptr;
   QPushButton* m_master = nullptr;

@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/connection/ComboSearch.h"
 #include "app/connection/LoginSetNameDlg.h"
 #include "kormlib/FileDialogEx.h"
 #include "platform/core/BaseFolder.h"
@@ -33,52 +34,8 @@ using vantrel::ui::MB_OK;
 using vantrel::ui::MB_OKCANCEL;
 using vantrel::ui::MB_YESNO;
 
-// Name comparisons of the list and combo boxes ignore the case of ASCII
-// letters only and leave multibyte characters as they are.
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
-    const auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
-}
-
 std::string ToStd(const QString& text) { return text.toStdString(); }
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
-
-// The exact search of a combo box: the first entry equal to text, ASCII case
-// ignored; -1 when none.
-int FindExact(const QComboBox* combo, const std::string& text) {
-  for (int i = 0; i < combo->count(); ++i) {
-    if (CompareNoCase(ToStd(combo->itemText(i)), text) == 0) return i;
-  }
-  return -1;
-}
-
-// Adds text to a sorted combo box at its place and returns its index. Adding
-// an entry never changes what the box shows: Qt would select the first entry
-// added to an empty box.
-int AddSorted(QComboBox* combo, const std::string& text) {
-  const QSignalBlocker blocker(combo);
-  const int current = combo->currentIndex();
-  const QString shown = combo->currentText();
-  int at = 0;
-  while (at < combo->count() && CompareNoCase(ToStd(combo->itemText(at)), text) <= 0) ++at;
-  combo->insertItem(at, ToQt(text));
-  if (current < 0) {
-    combo->setCurrentIndex(-1);
-    if (combo->isEditable()) combo->setEditText(shown);
-  }
-  return at;
-}
 
 // Shows text in a drop-down list: the first entry that begins with it (ASCII
 // case ignored), or no entry when the text is empty or nothing matches.

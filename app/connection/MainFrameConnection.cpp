@@ -1,7 +1,6 @@
 // The main frame's connection life: connect, disconnect, the database selector
 // bar and the database-list worker.
 
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -38,15 +37,6 @@ class WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-std::string Format(const char* format, const std::string& value) {
-  const int length = std::snprintf(nullptr, 0, format, value.c_str());
-  if (length < 0) return format;
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, value.c_str());
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
 
 }  // namespace
 
@@ -184,7 +174,7 @@ void CMainFrame::ChangeDatabase(const std::string& name) {
   m_document->SetTitle(name);
   m_document->UpdateAllViews(nullptr, HINT_CONNECT);
   m_app.Settings().m_database = name;
-  AddLog(Format("データベース %s に接続しました。", name).c_str());
+  AddLog(FormatText("データベース %s に接続しました。", name).c_str());
 }
 
 void CMainFrame::StartDbListThread() {
@@ -196,11 +186,11 @@ void CMainFrame::StartDbListThread() {
     DBLISTTHREADPARAM* param = m_pDbListParam.get();
     std::string error;
     if (!m_dbListThread.Start([param] { DbListThreadProc(param); }, &error)) {
-      AddLog(Format(LoadStringResource(IDS_THREAD_CREATE_FAILED_DETAIL), error).c_str());
+      AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, error).c_str());
       m_pDbListParam.reset();
     }
   } catch (const std::exception& e) {
-    AddLog(Format(LoadStringResource(IDS_THREAD_CREATE_FAILED_DETAIL), e.what()).c_str());
+    AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, e.what()).c_str());
     m_pDbListParam.reset();
   } catch (...) {
     AddLog(IDS_THREAD_CREATE_FAILED);
@@ -242,7 +232,7 @@ int CMainFrame::DbListThreadProc(DBLISTTHREADPARAM* param) {
     const ado::Variant value = database->GetFieldValue(databases, "DATABASE_NAME");
     if (!value.IsNull()) {
       const std::string name = value.ToString();
-      SendLogText(frame, Format("データベース %s を登録", name).c_str());
+      SendLogText(frame, FormatText("データベース %s を登録", name).c_str());
       vantrel::ui::SendToUi([&] { frame->DbSelectBar()->AddName(name); });
     }
     databases->MoveNext();

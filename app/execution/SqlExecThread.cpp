@@ -172,10 +172,3 @@ int SqlExecThreadProc(SQLEXECTHREADPARAM* param) {
   }
   return 0;
 }
-
-std::string FormatStringResource(unsigned stringId, std::string_view text) {
-  std::string result = LoadStringResource(stringId);
-  const std::size_t at = result.find("%s");
-  if (at != std::string::npos) result.replace(at, 2, text);
-  return result;
-}

@@ -31,7 +31,3 @@ inline constexpr int kSqlExecBatchMilliseconds = 20;
 
 // The worker's thread procedure. Returns 0; nothing throws out of it.
 int SqlExecThreadProc(SQLEXECTHREADPARAM* param);
-
-// The numbered text (StringResources.h) with its "%s" replaced by text; other
-// '%' characters and the text itself are taken as they are. Any thread.
-std::string FormatStringResource(unsigned stringId, std::string_view text);

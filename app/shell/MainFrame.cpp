@@ -1,7 +1,6 @@
 #include "app/shell/MainFrame.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -354,9 +353,7 @@ void CMainFrame::SetSearchText(const char* text) {
   if (text == nullptr || *text == '\0') {
     m_searchPane->clear();
   } else {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, "Search : %s", text);
-    m_searchPane->setText(QString::fromUtf8(buffer));
+    m_searchPane->setText(QString::fromStdString(FormatText("Search : %s", text)));
   }
   m_searchPane->repaint();
 }

@@ -12,3 +12,14 @@ const char* LoadStringResource(unsigned id) {
       return "";
   }
 }
+
+std::string FormatText(std::string_view format, std::string_view text) {
+  std::string result(format);
+  const std::size_t at = result.find("%s");
+  if (at != std::string::npos) result.replace(at, 2, text);
+  return result;
+}
+
+std::string FormatStringResource(unsigned stringId, std::string_view text) {
+  return FormatText(LoadStringResource(stringId), text);
+}
