@@ -182,11 +182,20 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out) {
   return true;
 }
 
+namespace {
+bool IsAsciiLetter(std::string_view bytes, std::size_t pos) {
+  if (pos >= bytes.size()) return false;
+  const char c = bytes[pos];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+}  // namespace
+
 bool LooksLikeCp932(std::string_view bytes) {
   // A two-byte UTF-8 character of a lead A1..DF and a trail A1..BF is also a
   // pair of half-width katakana, the usual shape of cp932 text that passes as
-  // UTF-8 ("ﾃｽ" is "ý"); every other multi-byte character speaks for UTF-8.
-  // The side with more bytes behind it wins; a tie stays UTF-8.
+  // UTF-8 ("ﾃｽ" is "ý"). Beside an ASCII letter it is more likely an accented
+  // letter inside a word ("café", "Müller"); every other multi-byte character
+  // speaks for UTF-8. The side with more bytes behind it wins; a tie stays UTF-8.
   std::size_t katakanaPairBytes = 0;
   std::size_t otherBytes = 0;
   std::size_t pos = 0;
@@ -196,7 +205,8 @@ bool LooksLikeCp932(std::string_view bytes) {
     if (length == 2) {
       const auto lead = static_cast<unsigned char>(bytes[pos]);
       const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
-      if (lead >= 0xA1 && lead <= 0xDF && trail >= 0xA1 && trail <= 0xBF) {
+      const bool insideWord = (pos > 0 && IsAsciiLetter(bytes, pos - 1)) || IsAsciiLetter(bytes, pos + 2);
+      if (lead >= 0xA1 && lead <= 0xDF && trail >= 0xA1 && trail <= 0xBF && !insideWord) {
         katakanaPairBytes += length;
       } else {
         otherBytes += length;

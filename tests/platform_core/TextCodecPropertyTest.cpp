@@ -123,6 +123,8 @@ TEST(TextCodecPropertyTest, WrittenTextReadsBackUnchanged) {
   EXPECT_GT(cp932ValidAsUtf8, 20);
 }
 
+const char kAsciiBesideKatakana[] = " 0123456789=,.;:()'\"*-+/_\r\n";
+
 // A file of another program: half-width katakana (the common case of cp932
 // bytes that are valid UTF-8) and ASCII, written as cp932 without a marker.
 TEST(TextCodecPropertyTest, ForeignCp932KatakanaReadsAsCp932) {
@@ -133,8 +135,10 @@ TEST(TextCodecPropertyTest, ForeignCp932KatakanaReadsAsCp932) {
     const int length = std::uniform_int_distribution<int>(1, 6)(random);
     for (int j = 0; j < length; ++j) {
       const bool katakana = std::uniform_int_distribution<int>(0, 3)(random) != 0;
-      AppendUtf8(text, katakana ? std::uniform_int_distribution<char32_t>(0xFF61, 0xFF9F)(random)
-                                : std::uniform_int_distribution<char32_t>(0x20, 0x7E)(random));
+      // Katakana words stand between spaces, digits and signs, not glued to Latin letters.
+      const char32_t ascii = kAsciiBesideKatakana[std::uniform_int_distribution<std::size_t>(
+          0, std::size(kAsciiBesideKatakana) - 2)(random)];
+      AppendUtf8(text, katakana ? std::uniform_int_distribution<char32_t>(0xFF61, 0xFF9F)(random) : ascii);
     }
     std::string bytes;
     ASSERT_TRUE(Utf8ToCp932(text, bytes));
@@ -167,6 +171,26 @@ TEST(TextCodecPropertyTest, ForeignUtf8JapaneseReadsAsUtf8) {
           AppendUtf8(text, Pick(random, kJapanese));
           ++japanese;
           break;
+      }
+    }
+    ASSERT_EQ(DecodeFileText(text), text) << "case " << i;
+  }
+}
+
+// A UTF-8 file without a BOM holding Latin words with accented letters reads
+// as UTF-8, although each accented letter is also a pair of half-width katakana.
+TEST(TextCodecPropertyTest, ForeignUtf8LatinWordsReadAsUtf8) {
+  std::mt19937 random(1252);
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    const int words = std::uniform_int_distribution<int>(1, 4)(random);
+    for (int w = 0; w < words; ++w) {
+      if (w > 0) text += ' ';
+      const int length = std::uniform_int_distribution<int>(2, 8)(random);
+      const int accented = std::uniform_int_distribution<int>(0, length - 1)(random);
+      for (int j = 0; j < length; ++j) {
+        AppendUtf8(text, j == accented ? std::uniform_int_distribution<char32_t>(0xC0, 0xFF)(random)
+                                       : std::uniform_int_distribution<char32_t>('a', 'z')(random));
       }
     }
     ASSERT_EQ(DecodeFileText(text), text) << "case " << i;

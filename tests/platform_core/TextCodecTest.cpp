@@ -149,6 +149,10 @@ TEST(TextCodecTest, DecodeFileTextRules) {
       // Japanese in UTF-8 is three-byte sequences.
       {"katakana pairs", "\xC3\xBD\x20\xC5\xB6\r\n", "ﾃｽ ﾅｶ\r\n"},
       {"utf-8 japanese beside a latin letter", "café 日本", "café 日本"},
+      // Accented letters sit inside words; katakana pairs beside letters are rare.
+      {"latin word alone", "caf\xC3\xA9\r\n", "café\r\n"},
+      {"latin names", "M\xC3\xBCller, Ren\xC3\xA9" "e", "Müller, Renée"},
+      {"katakana pair after a space", "x = \xC3\xBD", "x = ﾃｽ"},
       {"utf-8 japanese that is also cp932", "ああ", "ああ"},
       {"equal weight stays utf-8", "\xC3\xBD\xC3\x9F", "ýß"},
       {"cp932 kanji that reads as utf-8 hiragana", "\xE3\x81\x81\x40", "ぁ@"},
