@@ -125,6 +125,43 @@ Location Find(const std::vector<std::string>& lines, std::string_view section, s
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// A name or value that would change the file's structure when read back (a
+// new line, the end of a section header, a second '=') is refused.
+bool IsWritable(const IniEntry& entry) {
+  const std::string_view section = Trim(entry.section);
+  const std::string_view key = Trim(entry.key);
+  return !section.empty() && !key.empty() && !HasLineBreak(section) && !HasLineBreak(key) &&
+         !HasLineBreak(entry.value) && section.find(']') == std::string_view::npos &&
+         key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';' &&
+         entry.section.find('\0') == std::string::npos && entry.key.find('\0') == std::string::npos &&
+         entry.value.find('\0') == std::string::npos;
+}
+
+// Stores one entry in the lines of a file, creating its section and key as needed.
+void Apply(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+           std::string_view value) {
+  std::string entry = std::string(key) + "=" + std::string(value);
+  const Location where = Find(lines, section, key);
+  if (where.section == std::string::npos) {
+    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(std::move(entry));
+  } else if (where.entry != std::string::npos) {
+    lines[where.entry] = std::move(entry);
+  } else {
+    // After the section's last entry: blank lines and comments at its end
+    // usually introduce the next section and stay in front of it.
+    std::size_t at = where.sectionEnd;
+    while (at > where.section + 1) {
+      const std::string_view previous = Trim(lines[at - 1]);
+      if (!previous.empty() && previous.front() != ';') {
+        break;
+      }
+      --at;
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+  }
+}
+
 }  // namespace
 
 int GetInifileString(const char* section, const char* key, const char* defaultValue, char* buffer, int bufferSize,
@@ -182,45 +219,29 @@ int GetInifileInt(const char* section, const char* key, int defaultValue, const 
   return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-BOOL WriteInifileString(const char* section, const char* key, const char* value, const char* path) {
-  if (section == nullptr || key == nullptr || value == nullptr || path == nullptr || *path == '\0') {
+BOOL WriteInifileEntries(const std::vector<IniEntry>& entries, const char* path) {
+  if (path == nullptr || *path == '\0') {
     return FALSE;
   }
-  const std::string_view sectionName = Trim(section);
-  const std::string_view keyName = Trim(key);
-  // A name or value that would change the file's structure when read back
-  // (a new line, the end of a section header, a second '=') is refused.
-  if (sectionName.empty() || keyName.empty() || HasLineBreak(sectionName) || HasLineBreak(keyName) ||
-      HasLineBreak(value) || sectionName.find(']') != std::string_view::npos ||
-      keyName.find('=') != std::string_view::npos || keyName.front() == '[' || keyName.front() == ';') {
-    return FALSE;
+  for (const IniEntry& entry : entries) {
+    if (!IsWritable(entry)) {
+      return FALSE;
+    }
   }
-  const std::string entry = std::string(keyName) + "=" + value;
-
+  if (entries.empty()) {
+    return TRUE;
+  }
   std::lock_guard lock(g_writeMutex);
+  // Other copies of the program write the same files: their read-modify-write
+  // must not interleave with this one, or one side's keys are lost.
+  const vantrel::files::UpdateLock fileLock(path);
   std::vector<std::string> lines;
   // A missing file is created; an unreadable existing one is not replaced.
   if (!ReadLines(path, lines) && access(path, F_OK) == 0) {
     return FALSE;
   }
-  const Location where = Find(lines, sectionName, keyName);
-  if (where.section == std::string::npos) {
-    lines.push_back("[" + std::string(sectionName) + "]");
-    lines.push_back(entry);
-  } else if (where.entry != std::string::npos) {
-    lines[where.entry] = entry;
-  } else {
-    // After the section's last entry: blank lines and comments at its end
-    // usually introduce the next section and stay in front of it.
-    std::size_t at = where.sectionEnd;
-    while (at > where.section + 1) {
-      const std::string_view previous = Trim(lines[at - 1]);
-      if (!previous.empty() && previous.front() != ';') {
-        break;
-      }
-      --at;
-    }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  for (const IniEntry& entry : entries) {
+    Apply(lines, Trim(entry.section), Trim(entry.key), entry.value);
   }
   std::string text;
   for (const std::string& line : lines) {
@@ -228,6 +249,13 @@ BOOL WriteInifileString(const char* section, const char* key, const char* value,
     text += '\n';
   }
   return vantrel::files::WriteTextFile(path, text) ? TRUE : FALSE;
+}
+
+BOOL WriteInifileString(const char* section, const char* key, const char* value, const char* path) {
+  if (section == nullptr || key == nullptr || value == nullptr) {
+    return FALSE;
+  }
+  return WriteInifileEntries({{section, key, value}}, path);
 }
 
 BOOL WriteInifileInt(const char* section, const char* key, int value, const char* path) {

@@ -14,7 +14,11 @@
 // BOM when a character does not fit) with CR LF line ends; LF and CR LF are
 // both read. A write rewrites the whole file through a temporary file and a
 // rename, keeping every other line, so a crash or a full disk leaves the old
-// file whole. Any thread; writes within the process are serialised.
+// file whole. Any thread; writes are serialised within the process and, by a
+// lock file beside the target, with other processes writing the same file.
+
+#include <string>
+#include <vector>
 
 #include "kormlib/KormTypes.h"
 
@@ -41,3 +45,18 @@ BOOL WriteInifileString(const char* section, const char* key, const char* value,
 
 // WriteInifileString with the decimal text of value.
 BOOL WriteInifileInt(const char* section, const char* key, int value, const char* path);
+
+// One key's value for WriteInifileEntries.
+struct IniEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// Stores every entry, in order, as WriteInifileString would one after the
+// other, but reads and replaces the file once: a crash leaves either the old
+// file or the one with all entries, never a mix. Returns FALSE, writing
+// nothing, when path is null or empty, any entry would be refused by
+// WriteInifileString (or holds a NUL byte), or the file cannot be written.
+// An empty list writes nothing and gives TRUE.
+BOOL WriteInifileEntries(const std::vector<IniEntry>& entries, const char* path);

@@ -88,14 +88,18 @@ bool CLoginSet::Save(const std::string& folder, const std::string& name, const V
   if (!values.pass.empty() && !vantrel::protect::ProtectText(values.pass, storedPass)) {
     storedPass.clear();
   }
-  bool written = WriteInifileString(kSection, "dbtype", values.dbtype.c_str(), path.c_str()) != FALSE;
-  written = WriteInifileString(kSection, "server", values.server.c_str(), path.c_str()) != FALSE && written;
-  written = WriteInifileString(kSection, "user", values.user.c_str(), path.c_str()) != FALSE && written;
-  written = WriteInifileString(kSection, "pass", storedPass.c_str(), path.c_str()) != FALSE && written;
-  written = WriteInifileString(kSection, "db", values.db.c_str(), path.c_str()) != FALSE && written;
-  written = WriteInifileInt(kSection, "dbaftsel", values.dbaftsel, path.c_str()) != FALSE && written;
-  written = WriteInifileString(kSection, "odbctype", values.odbctype.c_str(), path.c_str()) != FALSE && written;
-  return written;
+  // One replace of the file: a save cut short leaves the old set or the new
+  // one, never a new server with the old password.
+  const std::vector<IniEntry> entries = {
+      {kSection, "dbtype", values.dbtype},
+      {kSection, "server", values.server},
+      {kSection, "user", values.user},
+      {kSection, "pass", storedPass},
+      {kSection, "db", values.db},
+      {kSection, "dbaftsel", std::to_string(values.dbaftsel)},
+      {kSection, "odbctype", values.odbctype},
+  };
+  return WriteInifileEntries(entries, path.c_str()) != FALSE;
 }
 
 std::vector<std::string> CLoginSet::ListNames(const std::string& folder) {

@@ -1,6 +1,7 @@
 #include "app/shell/Settings.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "kormlib/IniFile.h"
@@ -64,17 +65,21 @@ void CSettings::Load(const std::string& path) {
 }
 
 void CSettings::Save(const std::string& path) const {
-  const char* file = path.c_str();
-  WriteInifileInt(kSection, "POS_X", m_posX, file);
-  WriteInifileInt(kSection, "POS_Y", m_posY, file);
-  WriteInifileInt(kSection, "WIDTH", m_width, file);
-  WriteInifileInt(kSection, "HEIGHT", m_height, file);
-  WriteInifileInt(kSection, "LEFT_WIDTH", m_leftWidth, file);
-  WriteInifileInt(kSection, "RESULT_HEIGHT", m_resultHeight, file);
-  WriteInifileInt(kSection, "LogTabActive", m_logTabActive, file);
-  WriteInifileInt(kSection, "InclimentalSearch", m_incrementalSearch, file);
-  WriteInifileString(kSection, "USER", m_user.c_str(), file);
-  WriteInifileString(kSection, "PASS", ProtectPassword(m_password).c_str(), file);
-  WriteInifileString(kSection, "DB", m_database.c_str(), file);
-  WriteInifileString(kSection, "SERVER", m_server.c_str(), file);
+  // One replace of the file: a program killed while saving leaves the old
+  // record or the new one, never a mix of the two.
+  const std::vector<IniEntry> entries = {
+      {kSection, "POS_X", std::to_string(m_posX)},
+      {kSection, "POS_Y", std::to_string(m_posY)},
+      {kSection, "WIDTH", std::to_string(m_width)},
+      {kSection, "HEIGHT", std::to_string(m_height)},
+      {kSection, "LEFT_WIDTH", std::to_string(m_leftWidth)},
+      {kSection, "RESULT_HEIGHT", std::to_string(m_resultHeight)},
+      {kSection, "LogTabActive", std::to_string(m_logTabActive)},
+      {kSection, "InclimentalSearch", std::to_string(m_incrementalSearch)},
+      {kSection, "USER", m_user},
+      {kSection, "PASS", ProtectPassword(m_password)},
+      {kSection, "DB", m_database},
+      {kSection, "SERVER", m_server},
+  };
+  WriteInifileEntries(entries, path.c_str());
 }

@@ -7,6 +7,7 @@
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneDoc.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/BaseFolder.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/ShellOpen.h"
@@ -50,6 +51,8 @@ CTolvaneApp::~CTolvaneApp() {
 CTolvaneApp* CTolvaneApp::Current() { return g_currentApp; }
 
 bool CTolvaneApp::InitInstance() {
+  // Saves cut short by a crash or a kill leave their temporary files behind.
+  vantrel::files::RemoveStaleTemporaries(m_baseFolder);
   LoadSettings();
   auto frame = std::make_unique<CMainFrame>(*this);
   if (!frame->Create()) {

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,12 +59,13 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // Creates a new, empty temporary file next to target. Its name starts with a
-// dot so a folder listing for "*.sql" never shows a write in progress.
+// dot so a folder listing for "*.sql" never shows a write in progress, and
+// carries the process id so that RemoveStaleTemporaries knows its writer.
 int CreateTemporary(const std::string& target, mode_t mode, std::string& tempPath) {
   thread_local std::mt19937_64 generator{std::random_device{}()};
-  const std::string prefix = FolderOf(target) + "/." + NameOf(target) + ".tmp";
+  const std::string prefix = FolderOf(target) + "/." + NameOf(target) + "." + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = prefix + std::to_string(generator() % 1000000000ULL);
+    tempPath = prefix + std::to_string(generator() % 1000000000ULL) + std::string(kTemporarySuffix);
     const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -154,6 +158,124 @@ bool ReadTextFile(const std::string& path, std::string& utf8) {
 
 bool WriteTextFile(const std::string& path, std::string_view utf8, std::string* error) {
   return WriteFileAtomic(path, codec::EncodeFileText(codec::ToCrLf(utf8)), error);
+}
+
+UpdateLock::UpdateLock(const std::string& path) {
+  const std::string target = ResolveTarget(path);
+  m_lockPath = FolderOf(target) + "/." + NameOf(target) + std::string(kLockSuffix);
+  for (;;) {
+    // Read-only is enough for flock(), and lets a lock file left by another
+    // user who shares the folder be taken too.
+    m_fd = open(m_lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (m_fd < 0) return;
+    int locked;
+    do {
+      locked = flock(m_fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      // No flock() on this file system: the caller goes on unlocked.
+      close(m_fd);
+      m_fd = -1;
+      unlink(m_lockPath.c_str());
+      return;
+    }
+    // The previous holder removes the lock file before it lets go, so the
+    // file locked here may be gone from the folder: then start again with the
+    // file that is there now.
+    struct stat lockedInfo {};
+    struct stat namedInfo {};
+    if (fstat(m_fd, &lockedInfo) == 0 && stat(m_lockPath.c_str(), &namedInfo) == 0 &&
+        lockedInfo.st_dev == namedInfo.st_dev && lockedInfo.st_ino == namedInfo.st_ino) {
+      m_held = true;
+      return;
+    }
+    close(m_fd);
+  }
+}
+
+UpdateLock::~UpdateLock() {
+  if (m_fd < 0) return;
+  // Removed while still locked, so nobody can lock this file and think it is
+  // the current one.
+  unlink(m_lockPath.c_str());
+  close(m_fd);
+}
+
+namespace {
+
+bool IsAllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process id in a temporary's name ".<name>.<pid>-<random><suffix>", or
+// 0 when the name is not of that form.
+pid_t WriterOfTemporary(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(kTemporarySuffix)) return 0;
+  name.remove_suffix(kTemporarySuffix.size());
+  const std::size_t dash = name.rfind('-');
+  if (dash == std::string_view::npos || !IsAllDigits(name.substr(dash + 1))) return 0;
+  const std::size_t dot = name.rfind('.', dash);
+  if (dot == std::string_view::npos || dot == 0) return 0;
+  const std::string_view pid = name.substr(dot + 1, dash - dot - 1);
+  if (!IsAllDigits(pid) || pid.size() > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// Temporaries of earlier versions: ".<name>.tmp<digits>", no writer recorded.
+bool IsOlderTemporary(std::string_view name) {
+  const std::size_t tmp = name.rfind(".tmp");
+  return name.starts_with('.') && tmp != std::string_view::npos && tmp > 0 && IsAllDigits(name.substr(tmp + 4));
+}
+
+bool ProcessExists(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes a lock file when nobody holds it, with the same rule as
+// UpdateLock's release: only while holding it.
+bool RemoveUnheldLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool removed = false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    struct stat lockedInfo {};
+    struct stat namedInfo {};
+    if (fstat(fd, &lockedInfo) == 0 && lstat(path.c_str(), &namedInfo) == 0 &&
+        lockedInfo.st_ino == namedInfo.st_ino && lockedInfo.st_dev == namedInfo.st_dev) {
+      removed = unlink(path.c_str()) == 0;
+    }
+  }
+  close(fd);
+  return removed;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& folder, std::time_t now) {
+  constexpr std::time_t kQuietWriter = 60;
+  constexpr std::time_t kAbandoned = 24 * 60 * 60;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with('.')) continue;
+    const std::string path = prefix + std::string(name);
+    if (name.ends_with(kLockSuffix) && name.size() > kLockSuffix.size() + 1) {
+      if (RemoveUnheldLock(path)) ++removed;
+      continue;
+    }
+    const pid_t writer = WriterOfTemporary(name);
+    if (writer == 0 && !IsOlderTemporary(name)) continue;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const std::time_t quiet = now - info.st_mtime;
+    const bool writerGone = writer == 0 || !ProcessExists(writer);
+    if ((writerGone && quiet >= kQuietWriter) || quiet >= kAbandoned) {
+      if (unlink(path.c_str()) == 0) ++removed;
+    }
+  }
+  closedir(dir);
+  return removed;
 }
 
 }  // namespace vantrel::files

@@ -4,12 +4,20 @@
 // replaces the target with rename(). On any failure (full disk, no rights) the
 // target keeps its previous content and the temporary is removed. Any thread.
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
 #include <sys/types.h>
 
 namespace vantrel::files {
+
+// Temporary files are named ".<target name>.<writer's process id>-<random>"
+// followed by this suffix, so that those of a killed writer can be told from
+// everything else in the folder.
+inline constexpr std::string_view kTemporarySuffix = ".vantrel-tmp";
+// Lock files of UpdateLock are named ".<target name>" followed by this suffix.
+inline constexpr std::string_view kLockSuffix = ".vantrel-lock";
 
 // Replaces path's content with bytes. Returns false on failure; *error (when
 // given) receives the system's text for the failure.
@@ -30,5 +38,35 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // write turns LF into CR LF, encodes, and writes atomically.
 bool ReadTextFile(const std::string& path, std::string& utf8);
 bool WriteTextFile(const std::string& path, std::string_view utf8, std::string* error = nullptr);
+
+// Holds an exclusive lock for a read-modify-write of path, shared with every
+// process that takes it for the same file: flock() on a lock file beside the
+// target. The lock file is removed when the lock is released, and one left by
+// a killed process is simply taken over. Blocks until the lock is free.
+// IsHeld() is false when the lock file cannot be made (a folder without write
+// rights, where the write that follows fails anyway); the caller then goes on
+// unlocked, as it does on a file system without flock(). Any thread.
+class UpdateLock {
+ public:
+  explicit UpdateLock(const std::string& path);
+  ~UpdateLock();
+  UpdateLock(const UpdateLock&) = delete;
+  UpdateLock& operator=(const UpdateLock&) = delete;
+
+  bool IsHeld() const { return m_held; }
+
+ private:
+  std::string m_lockPath;
+  int m_fd = -1;
+  bool m_held = false;
+};
+
+// Removes, from folder, temporary and lock files of this program's naming that
+// no writer will come back for: a temporary whose writing process no longer
+// exists and that was not touched for a minute, or any of them untouched for a
+// day (the process id may have been reused); a lock file nobody holds. now is
+// the time the ages are measured from. Returns the number of files removed.
+// Other files are never touched. Any thread.
+int RemoveStaleTemporaries(const std::string& folder, std::time_t now = std::time(nullptr));
 
 }  // namespace vantrel::files

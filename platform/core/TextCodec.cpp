@@ -182,19 +182,65 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out) {
   return true;
 }
 
+namespace {
+bool IsAsciiLetter(std::string_view bytes, std::size_t pos) {
+  if (pos >= bytes.size()) return false;
+  const char c = bytes[pos];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+}  // namespace
+
+bool LooksLikeCp932(std::string_view bytes) {
+  // A two-byte UTF-8 character of a lead A1..DF and a trail A1..BF is also a
+  // pair of half-width katakana, the usual shape of cp932 text that passes as
+  // UTF-8 ("ﾃｽ" is "ý"). Beside an ASCII letter it is more likely an accented
+  // letter inside a word ("café", "Müller"); every other multi-byte character
+  // speaks for UTF-8. The side with more bytes behind it wins; a tie stays UTF-8.
+  std::size_t katakanaPairBytes = 0;
+  std::size_t otherBytes = 0;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t length = Utf8SequenceLength(bytes, pos);
+    if (length == 0) return true;
+    if (length == 2) {
+      const auto lead = static_cast<unsigned char>(bytes[pos]);
+      const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
+      const bool insideWord = (pos > 0 && IsAsciiLetter(bytes, pos - 1)) || IsAsciiLetter(bytes, pos + 2);
+      if (lead >= 0xA1 && lead <= 0xDF && trail >= 0xA1 && trail <= 0xBF && !insideWord) {
+        katakanaPairBytes += length;
+      } else {
+        otherBytes += length;
+      }
+    } else if (length > 2) {
+      otherBytes += length;
+    }
+    pos += length;
+  }
+  return katakanaPairBytes > otherBytes;
+}
+
 std::string DecodeFileText(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Bom)) {
     return ReplaceInvalidUtf8(bytes.substr(kUtf8Bom.size()), kReplacementUtf8);
   }
   if (IsAscii(bytes)) return std::string(bytes);
-  if (IsValidUtf8(bytes)) return std::string(bytes);
-  return Cp932ToUtf8(bytes);
+  if (!IsValidUtf8(bytes)) return Cp932ToUtf8(bytes);
+  // Valid UTF-8 is read as cp932 only when it looks like cp932 and reads
+  // cleanly that way too.
+  if (LooksLikeCp932(bytes)) {
+    bool lossless = false;
+    std::string text = Cp932ToUtf8(bytes, &lossless);
+    if (lossless) return text;
+  }
+  return std::string(bytes);
 }
 
 std::string EncodeFileText(std::string_view utf8) {
   std::string text = IsValidUtf8(utf8) ? std::string(utf8) : ReplaceInvalidUtf8(utf8, "?");
   std::string cp932;
-  if (Utf8ToCp932(text, cp932)) return cp932;
+  // cp932 bytes that happen to be valid UTF-8 may be read back as UTF-8
+  // ("縺　" as "ぁ@"): the reader itself decides whether cp932 is safe.
+  if (Utf8ToCp932(text, cp932) && DecodeFileText(cp932) == text) return cp932;
   // A pure-ASCII text always fits above, so a BOM never precedes plain ASCII.
   std::string out;
   out.reserve(kUtf8Bom.size() + text.size());

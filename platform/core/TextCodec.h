@@ -2,10 +2,12 @@
 // The one place that decides how text files are encoded on disk.
 //
 // In memory every text is UTF-8. On disk the program writes cp932 when every
-// character fits, otherwise UTF-8 with a BOM, so no character is ever lost.
-// Reading, a UTF-8 BOM or bytes that are valid UTF-8 with non-ASCII content
-// mean UTF-8; anything else is cp932. Invalid bytes never crash anything: they
-// are replaced (U+FFFD when decoding, '?' when encoding). Any thread; no Qt.
+// character fits and the reader gives the bytes back as the same text,
+// otherwise UTF-8 with a BOM, so no character is ever lost or changed.
+// Reading, a UTF-8 BOM means UTF-8 and bytes that are not valid UTF-8 are
+// cp932; bytes valid both ways are judged by their shape (see LooksLikeCp932).
+// Invalid bytes never crash anything: they are replaced (U+FFFD when decoding,
+// '?' when encoding). Any thread; no Qt.
 
 #include <cstddef>
 #include <string>
@@ -26,10 +28,18 @@ std::string Cp932ToUtf8(std::string_view cp932, bool* lossless = nullptr);
 // input is not valid UTF-8.
 bool Utf8ToCp932(std::string_view utf8, std::string& out);
 
+// True when bytes (without a BOM) are better read as cp932 than as UTF-8:
+// they are not valid UTF-8, or they are and half-width katakana pairs, which
+// look like two-byte UTF-8 characters, outweigh the other multi-byte
+// characters (Japanese in UTF-8 is three bytes each). ASCII gives false.
+bool LooksLikeCp932(std::string_view bytes);
+
 // Bytes of a file to UTF-8 by the rule above; a UTF-8 BOM is dropped.
 std::string DecodeFileText(std::string_view bytes);
 
-// UTF-8 text to the bytes to write: cp932 when it fits, else BOM + UTF-8.
+// UTF-8 text to the bytes to write: cp932 when it fits and DecodeFileText
+// gives it back unchanged, else BOM + UTF-8. DecodeFileText(EncodeFileText(t))
+// is t for every valid UTF-8 t.
 std::string EncodeFileText(std::string_view utf8);
 
 // Length of text cut to at most limit bytes without splitting a UTF-8

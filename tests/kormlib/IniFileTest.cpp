@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kormlib/IniFile.h"
@@ -187,6 +188,64 @@ TEST_F(IniFileTest, JapaneseIsStoredAsCp932AndUnmappableTextSurvives) {
   EXPECT_EQ(GetString("S", "K", "", m_path), "日本語");
 }
 
+// Values whose cp932 bytes are also valid UTF-8 come back as they were saved,
+// and so does every other value in the same file.
+TEST_F(IniFileTest, ValuesThatLookLikeUtf8InCp932ComeBackUnchanged) {
+  const char* values[] = {"ﾃｽ", "ﾅｶ", "縺　", "ﾃｽﾄ縺　ｻｰﾊﾞ", "ｱｲ"};
+  for (const char* value : values) {
+    std::filesystem::remove(m_path);
+    ASSERT_EQ(WriteInifileEntries({{"S", "A", value}, {"S", "B", "ｱｲ"}}, m_path.c_str()), TRUE) << value;
+    EXPECT_EQ(GetString("S", "A", "", m_path), value);
+    EXPECT_EQ(GetString("S", "B", "", m_path), "ｱｲ") << value;
+  }
+}
+
+TEST_F(IniFileTest, EntriesGiveTheSameFileAsSingleWrites) {
+  const std::vector<IniEntry> entries = {
+      {"Tolvane", "POS_X", "5"},   {"LOGINSET", "server", "db1"}, {"Tolvane", "USER", "ユーザー"},
+      {"New", "K", "v"},           {"tolvane", "pos_x", "6"},     {" Tolvane ", " DB ", "x=y"},
+  };
+  const std::string layouts[] = {
+      "",
+      "; settings\r\n[Tolvane]\r\nPOS_X=1\r\n\r\n; login\r\n[LOGINSET]\r\nserver=(local)\r\n",
+      "[LOGINSET]\nserver=a\n[Tolvane]\nodd line\nUSER=old",
+  };
+  for (const std::string& layout : layouts) {
+    std::filesystem::remove(m_path);
+    if (!layout.empty()) WriteBytes(m_path, layout);
+    for (const IniEntry& entry : entries) {
+      ASSERT_EQ(WriteInifileString(entry.section.c_str(), entry.key.c_str(), entry.value.c_str(), m_path.c_str()),
+                TRUE);
+    }
+    const std::string oneByOne = ReadBytes(m_path);
+    std::filesystem::remove(m_path);
+    if (!layout.empty()) WriteBytes(m_path, layout);
+    ASSERT_EQ(WriteInifileEntries(entries, m_path.c_str()), TRUE);
+    EXPECT_EQ(ReadBytes(m_path), oneByOne) << layout;
+  }
+  EXPECT_EQ(FolderEntries(m_folder.Path()), std::vector<std::string>{"Vantrel.ini"});
+}
+
+TEST_F(IniFileTest, EntriesAreAllWrittenOrNoneIs) {
+  const std::string before = "[S]\r\nK=old\r\n";
+  WriteBytes(m_path, before);
+  const std::vector<std::vector<IniEntry>> refused = {
+      {{"S", "K", "new"}, {"S", "L", "a\nb"}},
+      {{"S", "K", "new"}, {"S", "", "v"}},
+      {{"S]", "K", "v"}, {"S", "K", "new"}},
+      {{"S", "K", std::string("a\0b", 3)}},
+  };
+  for (const std::vector<IniEntry>& entries : refused) {
+    EXPECT_EQ(WriteInifileEntries(entries, m_path.c_str()), FALSE);
+    EXPECT_EQ(ReadBytes(m_path), before);
+  }
+  EXPECT_EQ(WriteInifileEntries({{"S", "K", "new"}}, nullptr), FALSE);
+  EXPECT_EQ(WriteInifileEntries({{"S", "K", "new"}}, ""), FALSE);
+  const std::string missing = m_folder / "none.ini";
+  EXPECT_EQ(WriteInifileEntries({}, missing.c_str()), TRUE);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST_F(IniFileTest, RefusesWritesThatWouldBreakTheLayout) {
   WriteBytes(m_path, "[S]\r\nK=v\r\n");
   struct Case {
@@ -287,6 +346,39 @@ TEST_F(IniFileTest, WritesFromSeveralThreadsAreNotLost) {
       EXPECT_EQ(GetInifileInt("S", key.c_str(), -1, m_path.c_str()), i) << key;
     }
   }
+}
+
+// Several copies of the program writing different keys of one file: each
+// read-modify-write waits for the others, so no key is lost.
+TEST_F(IniFileTest, ProcessesWritingOneFileLoseNoKeys) {
+  constexpr int kWriters = 3;
+  constexpr int kKeys = 20;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool ok = true;
+      for (int i = 0; i < kKeys; ++i) {
+        const std::string key = "P" + std::to_string(w) + "_" + std::to_string(i);
+        ok = WriteInifileInt("S", key.c_str(), i, m_path.c_str()) == TRUE && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string key = "P" + std::to_string(w) + "_" + std::to_string(i);
+      EXPECT_EQ(GetInifileInt("S", key.c_str(), -1, m_path.c_str()), i) << key;
+    }
+  }
+  EXPECT_EQ(FolderEntries(m_folder.Path()), std::vector<std::string>{"Vantrel.ini"});
 }
 
 }  // namespace

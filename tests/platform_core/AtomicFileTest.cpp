@@ -1,6 +1,8 @@
 #include "platform/core/AtomicFile.h"
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     names.push_back(entry.path().filename().string());
   }
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -135,6 +139,75 @@ TEST(AtomicFileTest, TextFilesAreCp932WithCrLf) {
   EXPECT_EQ(Get(path), "\xEF\xBB\xBF𠮷\r\n");
   ASSERT_TRUE(ReadTextFile(path, text));
   EXPECT_EQ(text, "𠮷\n");
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// Only files of the program's own temporary and lock naming go, and only once
+// nobody will come back for them.
+TEST(AtomicFileTest, StaleTemporariesAndLocksAreRemovedAndNothingElse) {
+  test::TempFolder folder;
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(getpid());
+  const std::string suffix(kTemporarySuffix);
+  const std::string deadWriter = ".Vantrel.ini." + dead + "-123" + suffix;
+  const std::string liveWriter = ".a.lsd." + alive + "-5" + suffix;
+  const std::string olderNaming = ".DBList.dat.tmp123456";
+  const std::string unheldLock = ".Vantrel.ini" + std::string(kLockSuffix);
+  const std::string heldLock = ".Other.ini" + std::string(kLockSuffix);
+  const std::vector<std::string> others = {
+      "Vantrel.ini", "a.lsd",  "x" + suffix, ".x" + suffix, ".y.ini.12-ab" + suffix, ".notes.tmp", "backup.tmp1",
+      ".tmp12",      "DBList.dat.tmp123"};
+  for (const std::string& name : others) Put(folder / name, "keep");
+  for (const std::string& name : {deadWriter, liveWriter, olderNaming, unheldLock}) Put(folder / name, "");
+  std::filesystem::create_directories(folder / (".d.ini." + dead + "-1" + suffix));
+  const UpdateLock holder(folder / "Other.ini");
+  ASSERT_TRUE(holder.IsHeld());
+
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(), {deadWriter, liveWriter, olderNaming, heldLock, ".d.ini." + dead + "-1" + suffix});
+  std::sort(expected.begin(), expected.end());
+  const std::time_t now = std::time(nullptr);
+  EXPECT_EQ(RemoveStaleTemporaries(folder.Path(), now), 1);  // the lock nobody holds
+  EXPECT_EQ(NamesIn(folder.Path()), expected);
+
+  // A minute later the dead writer's and the older naming's temporaries are stale.
+  for (const std::string& gone : {deadWriter, olderNaming}) std::erase(expected, gone);
+  EXPECT_EQ(RemoveStaleTemporaries(folder.Path() + "/", now + 60), 2);
+  EXPECT_EQ(NamesIn(folder.Path()), expected);
+
+  // A day later a live id counts as reused; the held lock and other files stay.
+  std::erase(expected, liveWriter);
+  EXPECT_EQ(RemoveStaleTemporaries(folder.Path(), now + 24 * 3600), 1);
+  EXPECT_EQ(NamesIn(folder.Path()), expected);
+  for (const std::string& name : others) EXPECT_EQ(Get(folder / name), "keep") << name;
+
+  EXPECT_EQ(RemoveStaleTemporaries(folder / "missing"), 0);
+}
+
+TEST(AtomicFileTest, UpdateLockFileLivesOnlyWhileHeld) {
+  test::TempFolder folder;
+  const std::string lockName = ".s.ini" + std::string(kLockSuffix);
+  {
+    const UpdateLock lock(folder / "s.ini");
+    EXPECT_TRUE(lock.IsHeld());
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{lockName});
+  }
+  EXPECT_TRUE(NamesIn(folder.Path()).empty());
+  // One left behind by a killed holder is taken over and removed.
+  Put(folder / lockName, "");
+  {
+    const UpdateLock lock(folder / "s.ini");
+    EXPECT_TRUE(lock.IsHeld());
+  }
+  EXPECT_TRUE(NamesIn(folder.Path()).empty());
+  EXPECT_FALSE(UpdateLock(folder / "missing/s.ini").IsHeld());
 }
 
 }  // namespace

@@ -116,6 +116,13 @@ TEST(TextCodecTest, FileTextRoundTrip) {
       {"surrogate-pair kanji", "𠮷野家", false},
       {"emoji", "完了😀\r\n", false},
       {"nec and ibm extensions", "①㈱Ⅰⅰ髙纊∵", true},
+      // cp932 bytes that are also valid UTF-8: written as cp932 only where the
+      // reader takes them for cp932, else with a BOM.
+      {"katakana pair read as y acute", "ﾃｽ", true},
+      {"katakana pair read as Y circumflex", "ﾅｶ", true},
+      {"kanji and space read as hiragana", "縺　", false},
+      {"katakana pair with utf-8 look-alike kanji", "ﾃｽ縺　", false},
+      {"latin letters", "café", false},
   };
   for (const Case& c : cases) {
     const std::string bytes = EncodeFileText(c.text);
@@ -138,6 +145,17 @@ TEST(TextCodecTest, DecodeFileTextRules) {
       {"cp932", "\x93\xFA\x96\x7B\r\n", "日本\r\n"},
       {"cp932 half-width only", "\xCA\xDE", "ﾊﾞ"},
       {"ascii", "abc\r\n", "abc\r\n"},
+      // Valid both ways: half-width katakana pairs look like two-byte UTF-8,
+      // Japanese in UTF-8 is three-byte sequences.
+      {"katakana pairs", "\xC3\xBD\x20\xC5\xB6\r\n", "ﾃｽ ﾅｶ\r\n"},
+      {"utf-8 japanese beside a latin letter", "café 日本", "café 日本"},
+      // Accented letters sit inside words; katakana pairs beside letters are rare.
+      {"latin word alone", "caf\xC3\xA9\r\n", "café\r\n"},
+      {"latin names", "M\xC3\xBCller, Ren\xC3\xA9" "e", "Müller, Renée"},
+      {"katakana pair after a space", "x = \xC3\xBD", "x = ﾃｽ"},
+      {"utf-8 japanese that is also cp932", "ああ", "ああ"},
+      {"equal weight stays utf-8", "\xC3\xBD\xC3\x9F", "ýß"},
+      {"cp932 kanji that reads as utf-8 hiragana", "\xE3\x81\x81\x40", "ぁ@"},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeFileText(c.bytes), c.expected) << c.name;
 }
