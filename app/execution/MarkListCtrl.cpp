@@ -29,7 +29,8 @@ void PutOnOneLine(QString& text) {
   line.reserve(size);
   line.append(data, i);
   for (; i < size; ++i) {
-    const bool crBeforeLf = data[i] == u'\r' && i + 1 < size && (data[i + 1] == u'\n' || data[i + 1] == QChar::LineSeparator);
+    const bool crBeforeLf =
+        data[i] == u'\r' && i + 1 < size && (data[i + 1] == u'\n' || data[i + 1] == QChar::LineSeparator);
     if (crBeforeLf) continue;  // the LF gives the space
     line.append(IsBreak(data[i]) ? QChar(u' ') : data[i]);
   }

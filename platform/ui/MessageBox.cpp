@@ -44,7 +44,11 @@ QMessageBox::StandardButton DefaultButtonFor(unsigned flags) {
 // The program speaks Japanese, so its boxes do too, whatever the locale.
 void SetButtonTexts(QMessageBox& box) {
   const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
-      {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "キャンセル"}, {QMessageBox::Yes, "はい"}, {QMessageBox::No, "いいえ"}};
+      {QMessageBox::Ok, "OK"},
+      {QMessageBox::Cancel, "キャンセル"},
+      {QMessageBox::Yes, "はい"},
+      {QMessageBox::No, "いいえ"},
+  };
   for (const auto& [which, text] : texts) {
     if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(text));
   }

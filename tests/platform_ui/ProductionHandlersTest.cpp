@@ -101,7 +101,9 @@ TEST_F(ProductionHandlersTest, MessageBoxButtonsIconsAndAnswers) {
       title = box->windowTitle();
       icon = box->icon();
       buttons = box->standardButtons();
-      for (QAbstractButton* button : box->buttons()) buttonTexts.emplace_back(box->standardButton(button), button->text());
+      for (QAbstractButton* button : box->buttons()) {
+        buttonTexts.emplace_back(box->standardButton(button), button->text());
+      }
       QTest::keyClick(box, static_cast<Qt::Key>(c.key));
     });
     EXPECT_EQ(ui::MessageBox(nullptr, "削除しますか？", "確認", c.flags), c.answer);
