@@ -1,6 +1,7 @@
 #include "app/execution/MarkListCtrl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -9,6 +10,32 @@
 #include <QStyledItemDelegate>
 
 namespace {
+
+// A cell is one line, like the row it is in: each line break shows as one
+// space. The delegate has already turned LF into the line separator; a CR
+// before it, a lone CR and the paragraph separator count as breaks too. Only
+// texts that hold a break are copied, so an ordinary cell paints as before.
+bool IsBreak(QChar c) {
+  return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+void PutOnOneLine(QString& text) {
+  const QChar* data = text.constData();
+  const qsizetype size = text.size();
+  qsizetype i = 0;
+  while (i < size && !IsBreak(data[i])) ++i;
+  if (i == size) return;
+  QString line;
+  line.reserve(size);
+  line.append(data, i);
+  for (; i < size; ++i) {
+    const bool crBeforeLf =
+        data[i] == u'\r' && i + 1 < size && (data[i + 1] == u'\n' || data[i + 1] == QChar::LineSeparator);
+    if (crBeforeLf) continue;  // the LF gives the space
+    line.append(IsBreak(data[i]) ? QChar(u' ') : data[i]);
+  }
+  text = std::move(line);
+}
 
 // Draws a marked cell's text in the list's grey-text colour. The style picks
 // the highlighted-text colour for a selected row and the text colour for the
@@ -33,6 +60,7 @@ class MarkDelegate final : public QStyledItemDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
+    PutOnOneLine(option->text);
     if (!m_list->IsOwnerDraw() || index.data(CMarkListModel::MarkRole).toInt() == 0) return;
     const QColor grey = m_list->GreyTextColor();
     option->palette.setColor(QPalette::Text, grey);
@@ -77,6 +105,9 @@ CMarkListCtrl::~CMarkListCtrl() = default;
 void CMarkListCtrl::SetOwnerDraw(bool ownerDraw) {
   if (m_ownerDraw == ownerDraw) return;
   m_ownerDraw = ownerDraw;
+  // The result grid cuts a long text at the cell's edge; an ordinary list
+  // ends it with an ellipsis.
+  setTextElideMode(ownerDraw ? Qt::ElideNone : Qt::ElideRight);
   viewport()->update();
 }
 

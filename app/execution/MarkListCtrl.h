@@ -1,6 +1,7 @@
 #pragma once
 // CMarkListCtrl: a report-style list (columns with header texts, rows of text)
-// that keeps an integer mark per cell. When owner drawing is on, marked cells
+// that keeps an integer mark per cell. A cell's text shows on one line, its
+// line breaks as spaces. When owner drawing is on, marked cells
 // are drawn in the grey-text colour, also in a selected row; the result view
 // marks NULL values this way. Without owner drawing (the property pages and
 // dialogs) it is an ordinary list whose columns can still be fitted.
@@ -32,7 +33,8 @@ class CMarkListCtrl : public QTableView {
 
   CMarkListModel* Model() const { return m_model; }
 
-  // Owner drawing: marked cells in grey. Off by default, as for a list
+  // Owner drawing: marked cells in grey, and a text too long for its cell
+  // cut at the cell's edge with no ellipsis. Off by default, as for a list
   // created without the owner-draw style.
   void SetOwnerDraw(bool ownerDraw);
   bool IsOwnerDraw() const { return m_ownerDraw; }

@@ -9,8 +9,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An exact decimal the way the variant conversion writes it: no '+', no
 // leading zeros, no trailing zeros after the point (and no bare point), "0"
-// for any zero. Text that is not a plain decimal number is left as it is.
+// for any zero. Text that is not a plain decimal number ("-Infinity", "NaN",
+// an exponent) is left as it is, sign and all.
 std::string DecimalText(std::string_view text) {
+  const std::string_view original = text;
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     negative = text.front() == '-';
@@ -19,12 +21,12 @@ std::string DecimalText(std::string_view text) {
   const std::size_t point = text.find('.');
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return std::string(text);
+  if (whole.empty() && fraction.empty()) return std::string(original);
   for (char c : whole) {
-    if (!IsDigit(c)) return std::string(text);
+    if (!IsDigit(c)) return std::string(original);
   }
   for (char c : fraction) {
-    if (!IsDigit(c)) return std::string(text);
+    if (!IsDigit(c)) return std::string(original);
   }
   while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);

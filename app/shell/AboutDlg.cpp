@@ -1,11 +1,14 @@
 #include "app/shell/AboutDlg.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,6 +21,36 @@ QIcon ProgramIcon(const QWidget* dialog) {
     return icon;
   }
   return dialog->style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, dialog);
+}
+
+// The narrowest window whose title bar shows caption whole. Window managers
+// draw titles in their own font, commonly bold and larger than the
+// application's, and with their own buttons; so the caption is measured
+// bold and a quarter larger, beside what the style's title bar takes for the
+// icon, every button and the margins.
+int CaptionFitWidth(const QWidget* dialog, const QString& caption) {
+  QFont font = dialog->font();
+  font.setBold(true);
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+  } else {
+    font.setPixelSize(font.pixelSize() * 5 / 4);
+  }
+  const QFontMetrics metrics(font);
+  QStyleOptionTitleBar option;
+  option.initFrom(dialog);
+  option.text = caption;
+  option.fontMetrics = metrics;
+  option.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint;
+  option.titleBarState = Qt::WindowActive;
+  option.icon = dialog->windowIcon();
+  constexpr int kProbeWidth = 2000;
+  option.rect = QRect(0, 0, kProbeWidth, metrics.height() + 8);
+  const QRect label = dialog->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, dialog);
+  // A little air, as title bars centre or pad their text.
+  constexpr int kSlack = 16;
+  return metrics.horizontalAdvance(caption) + (kProbeWidth - label.width()) + kSlack;
 }
 
 }  // namespace
@@ -52,4 +85,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   layout->addLayout(textRow);
   layout->addLayout(buttonRow);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  // The size follows the contents, which are narrower than the caption.
+  const QMargins margins = layout->contentsMargins();
+  layout->addStrut(CaptionFitWidth(this, windowTitle()) - margins.left() - margins.right());
 }

@@ -26,6 +26,7 @@
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
+#include "app/shell/WindowPlacement.h"
 #include "app/workspace/FuncTabView.h"
 #include "db/AdoDatabase.h"
 #include "platform/docview/CommandRouter.h"
@@ -174,8 +175,10 @@ bool CMainFrame::Create() {
   }
 
   const CSettings& settings = m_app.Settings();
-  move(settings.m_posX, settings.m_posY);
-  resize(settings.m_width, settings.m_height);
+  const WindowRect placed =
+      PlaceWindow({settings.m_posX, settings.m_posY, settings.m_width, settings.m_height}, AvailableScreenAreas());
+  move(placed.x, placed.y);
+  resize(placed.width, placed.height);
 
   m_document->OnNewDocument();
   m_router->Start();
@@ -472,10 +475,14 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::ApplyPaneSizes() {
   const CSettings& settings = m_app.Settings();
-  const QSize client = m_outerSplitter->size();
-  m_outerSplitter->setSizes({settings.m_leftWidth, std::max(0, client.width() - settings.m_leftWidth)});
+  // Stored sizes are cut to the pane, so a damaged settings file gives no
+  // negative or overflowing sizes.
+  const int width = m_outerSplitter->width();
+  const int leftWidth = std::clamp(settings.m_leftWidth, 0, width);
+  m_outerSplitter->setSizes({leftWidth, width - leftWidth});
   const int rightHeight = m_innerSplitter->height();
-  m_innerSplitter->setSizes({settings.m_resultHeight, std::max(0, rightHeight - settings.m_resultHeight)});
+  const int resultHeight = std::clamp(settings.m_resultHeight, 0, rightHeight);
+  m_innerSplitter->setSizes({resultHeight, rightHeight - resultHeight});
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -499,12 +506,16 @@ void CMainFrame::OnDestroy() {
   m_router->Stop();
 
   CSettings& settings = m_app.Settings();
-  const QRect rect = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-  const QPoint origin = isMaximized() || isFullScreen() ? rect.topLeft() : pos();
+  // The position is the frame's and the size the client area's, as the
+  // window is placed at start. A maximised window keeps its normal client
+  // rectangle, whose frame lies the frame's border further up and left.
+  const bool maximised = isMaximized() || isFullScreen();
+  const QRect client = maximised ? normalGeometry() : geometry();
+  const QPoint origin = maximised ? client.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()) : pos();
   settings.m_posX = origin.x();
   settings.m_posY = origin.y();
-  settings.m_width = rect.width();
-  settings.m_height = rect.height();
+  settings.m_width = client.width();
+  settings.m_height = client.height();
 
   // Workers stop before the session they use is closed: they see the stop
   // flag at their next step, and the statement they wait on is cancelled.

@@ -1,5 +1,8 @@
 #include "platform/ui/MessageBox.h"
 
+#include <utility>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -38,6 +41,19 @@ QMessageBox::StandardButton DefaultButtonFor(unsigned flags) {
   }
 }
 
+// The program speaks Japanese, so its boxes do too, whatever the locale.
+void SetButtonTexts(QMessageBox& box) {
+  const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+      {QMessageBox::Ok, "OK"},
+      {QMessageBox::Cancel, "キャンセル"},
+      {QMessageBox::Yes, "はい"},
+      {QMessageBox::No, "いいえ"},
+  };
+  for (const auto& [which, text] : texts) {
+    if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(text));
+  }
+}
+
 QMessageBox::Icon IconFor(unsigned flags) {
   switch (flags & MB_ICONMASK) {
     case MB_ICONERROR:
@@ -63,6 +79,7 @@ int ShowQMessageBox(const MessageBoxRequest& request) {
     QMessageBox box(IconFor(request.flags), caption, QString::fromStdString(request.text), ButtonsFor(request.flags),
                     request.parent);
     box.setDefaultButton(DefaultButtonFor(request.flags));
+    SetButtonTexts(box);
     // Qt picks the Escape button itself (Cancel, else No, else the only
     // button), which gives the same answers as CloseAnswer.
     switch (box.exec()) {

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 
@@ -32,6 +36,23 @@ TEST_F(AppCommandsTest, AboutDialogShowsCaptionIconTextAndOk) {
   EXPECT_EQ(dialog.OkButton()->text().toStdString(), "OK");
 
   dialog.show();
+  // The caption fits the label area of a title bar as wide as the dialog,
+  // one with every button and in a bold face a fifth larger than the
+  // dialog's, as window managers may draw it.
+  QFont bold = dialog.font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * 1.2);
+  QStyleOptionTitleBar titleBar;
+  titleBar.initFrom(&dialog);
+  titleBar.text = dialog.windowTitle();
+  titleBar.fontMetrics = QFontMetrics(bold);
+  titleBar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  titleBar.rect = QRect(0, 0, dialog.width(), QFontMetrics(bold).height() + 8);
+  const QRect label =
+      dialog.style()->subControlRect(QStyle::CC_TitleBar, &titleBar, QStyle::SC_TitleBarLabel, &dialog);
+  EXPECT_GE(label.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()));
+
   QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(dialog.isVisible());

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,52 @@ TEST_F(MarkListCtrlTest, GrabbedPixelsOfAMarkedSelectedCellAreGrey) {
   EXPECT_EQ(countPixels(1, highlighted), 0);
   EXPECT_GT(countPixels(0, highlighted), 50);
   EXPECT_EQ(countPixels(0, grey), 0);
+}
+
+// What a cell shows is compared by its pixels against a cell that shows the
+// expected text plainly: line breaks must draw as spaces on one line, and a
+// long text in a narrow cell must look like the start of the same text in a
+// wide one (no ellipsis) in the result grid, but end in one in a plain list.
+TEST_F(MarkListCtrlTest, CellTextIsOneLineAndTheGridCutsItWithoutEllipsis) {
+  const std::string longText = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  for (const bool ownerDraw : {true, false}) {
+    SCOPED_TRACE(ownerDraw ? "result grid" : "plain list");
+    CMarkListCtrl list;
+    QFont font("DejaVu Sans");
+    font.setPixelSize(16);
+    list.setFont(font);
+    list.SetOwnerDraw(ownerDraw);
+    list.InsertColumn(0, "narrow", Qt::AlignLeft, 60);
+    list.InsertColumn(1, "wide", Qt::AlignLeft, 500);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {longText, longText},
+        {"", "abc\r\ndef\nghi\rjkl"},
+        {"", "abc def ghi jkl"},
+        {"", ""},
+    };
+    for (const auto& [narrow, wide] : rows) {
+      const int row = list.InsertItem(list.GetItemCount(), narrow);
+      list.SetItemText(row, 1, wide);
+    }
+    list.resize(620, 200);
+    list.show();
+    QApplication::processEvents();
+    // Keep the focus frame away from the cells compared.
+    list.selectionModel()->setCurrentIndex(list.model()->index(3, 0), QItemSelectionModel::NoUpdate);
+    QApplication::processEvents();
+
+    const QImage image = list.grab().toImage();
+    // A cell's pixels inside its grid lines, cut to at most width.
+    auto cell = [&](int row, int column, int width) {
+      QRect rect = list.visualRect(list.model()->index(row, column));
+      rect.translate(list.viewport()->mapTo(&list, QPoint(0, 0)));
+      rect.setWidth(std::min(rect.width(), width));
+      return image.copy(rect);
+    };
+    EXPECT_TRUE(cell(1, 1, INT_MAX) == cell(2, 1, INT_MAX)) << "line breaks";
+    const QImage narrow = cell(0, 0, INT_MAX);
+    EXPECT_EQ(narrow == cell(0, 1, narrow.width()), ownerDraw) << "cut at the edge";
+  }
 }
 
 TEST_F(MarkListCtrlTest, HeaderClickAndSortRequestsKeepTheRowOrder) {

@@ -4,9 +4,12 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,13 @@ class ProductionHandlersTest : public ::testing::Test {
   }
 };
 
+const std::map<QMessageBox::StandardButton, QString> kButtonTexts = {
+    {QMessageBox::Ok, QStringLiteral("OK")},
+    {QMessageBox::Cancel, QStringLiteral("キャンセル")},
+    {QMessageBox::Yes, QStringLiteral("はい")},
+    {QMessageBox::No, QStringLiteral("いいえ")},
+};
+
 TEST_F(ProductionHandlersTest, MessageBoxButtonsIconsAndAnswers) {
   struct Case {
     unsigned flags;
@@ -85,11 +95,15 @@ TEST_F(ProductionHandlersTest, MessageBoxButtonsIconsAndAnswers) {
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    std::vector<std::pair<QMessageBox::StandardButton, QString>> buttonTexts;
     WhenShown<QMessageBox>([&](QMessageBox* box) {
       text = box->text();
       title = box->windowTitle();
       icon = box->icon();
       buttons = box->standardButtons();
+      for (QAbstractButton* button : box->buttons()) {
+        buttonTexts.emplace_back(box->standardButton(button), button->text());
+      }
       QTest::keyClick(box, static_cast<Qt::Key>(c.key));
     });
     EXPECT_EQ(ui::MessageBox(nullptr, "削除しますか？", "確認", c.flags), c.answer);
@@ -97,6 +111,11 @@ TEST_F(ProductionHandlersTest, MessageBoxButtonsIconsAndAnswers) {
     EXPECT_EQ(title, QString::fromUtf8("確認"));
     EXPECT_EQ(icon, c.icon);
     EXPECT_EQ(buttons, c.buttons);
+    // Every button speaks Japanese, as the program's own dialogs do.
+    for (const auto& [which, shown] : buttonTexts) {
+      SCOPED_TRACE(which);
+      EXPECT_EQ(shown, kButtonTexts.at(which));
+    }
   }
 }
 
