@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/connection/PasswordAttributes.h"
 #include "kormlib/IniFile.h"
 #include "platform/core/ProtectedData.h"
 #include "platform/core/TextCodec.h"
@@ -58,7 +59,11 @@ void CSettings::Load(const std::string& path) {
   m_logTabActive = GetInifileInt(kSection, "LogTabActive", 1, file);
   m_incrementalSearch = GetInifileInt(kSection, "InclimentalSearch", 1, file);
   m_user = ReadString("USER", "sa", kStringBufferSize, path);
-  m_password = UnprotectPassword(ReadString("PASS", "", kProtectedBufferSize, path));
+  const std::string storedPassword = ReadString("PASS", "", kProtectedBufferSize, path);
+  std::string plain;
+  const bool opened = vantrel::protect::UnprotectText(storedPassword, plain);
+  m_password = opened ? CutToBuffer(plain) : std::string();
+  m_unreadablePassword = opened ? std::string() : storedPassword;
   m_database = ReadString("DB", "", kStringBufferSize, path);
   m_server = ReadString("SERVER", "(local)", kStringBufferSize, path);
 }
@@ -74,7 +79,15 @@ void CSettings::Save(const std::string& path) const {
   WriteInifileInt(kSection, "LogTabActive", m_logTabActive, file);
   WriteInifileInt(kSection, "InclimentalSearch", m_incrementalSearch, file);
   WriteInifileString(kSection, "USER", m_user.c_str(), file);
-  WriteInifileString(kSection, "PASS", ProtectPassword(m_password).c_str(), file);
-  WriteInifileString(kSection, "DB", m_database.c_str(), file);
-  WriteInifileString(kSection, "SERVER", m_server.c_str(), file);
+  std::string storedPassword = ProtectPassword(m_password);
+  if (!storedPassword.empty()) {
+    m_unreadablePassword.clear();
+  } else if (!m_unreadablePassword.empty()) {
+    storedPassword = m_unreadablePassword;
+  }
+  WriteInifileString(kSection, "PASS", storedPassword.c_str(), file);
+  // A password typed into a connection string reaches the connection but is
+  // never kept in the clear.
+  WriteInifileString(kSection, "DB", vantrel::connection::WithoutPasswordAttributes(m_database).c_str(), file);
+  WriteInifileString(kSection, "SERVER", vantrel::connection::WithoutPasswordAttributes(m_server).c_str(), file);
 }
