@@ -40,14 +40,6 @@ std::string CSettings::ProtectPassword(std::string_view password) {
   return stored;
 }
 
-std::string CSettings::UnprotectPassword(std::string_view stored) {
-  std::string plain;
-  if (!vantrel::protect::UnprotectText(stored, plain)) {
-    return {};
-  }
-  return CutToBuffer(plain);
-}
-
 void CSettings::Load(const std::string& path) {
   const char* file = path.c_str();
   m_posX = GetInifileInt(kSection, "POS_X", 0, file);

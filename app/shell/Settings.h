@@ -39,10 +39,6 @@ class CSettings {
   // password cut to kStringBufferSize - 1 bytes, or "" for an empty password
   // or when it cannot be protected.
   static std::string ProtectPassword(std::string_view password);
-  // The password held by a value read under "PASS": protected or plain (an
-  // older file), the result cut to kStringBufferSize - 1 bytes; "" when the
-  // protected value is damaged.
-  static std::string UnprotectPassword(std::string_view stored);
 
   int m_posX = 0;                    // "POS_X": left edge of the main window
   int m_posY = 0;                    // "POS_Y": top edge of the main window

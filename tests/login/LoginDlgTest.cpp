@@ -298,42 +298,42 @@ TEST_F(LoginDlgTest, ListsSetsAndLoadsTheFirst) {
 
 TEST_F(LoginDlgTest, NewSetShowsDefaultsAndIsSavedOnlyWhenChanged) {
   for (const Way way : kWays) {
-  SCOPED_TRACE(WayName(way));
-  std::filesystem::remove(m_temp / "fresh.lsd");
-  const std::size_t shown = m_dialogs.Messages().size();
-  CLoginDlg& dialog = Open("srv", "me", "pw", "db1");
-  AnswerNameDialog("fresh");
-  Click(CLoginDlg::IDC_NEW_LOGINSET);
-  ASSERT_EQ(Sets()->count(), 1);
-  EXPECT_TRUE(Sets()->selectedItems().isEmpty());
-  EXPECT_FALSE(std::filesystem::exists(m_temp / "fresh.lsd"));
+    SCOPED_TRACE(WayName(way));
+    std::filesystem::remove(m_temp / "fresh.lsd");
+    const std::size_t shown = m_dialogs.Messages().size();
+    CLoginDlg& dialog = Open("srv", "me", "pw", "db1");
+    AnswerNameDialog("fresh");
+    Click(CLoginDlg::IDC_NEW_LOGINSET);
+    ASSERT_EQ(Sets()->count(), 1);
+    EXPECT_TRUE(Sets()->selectedItems().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(m_temp / "fresh.lsd"));
 
-  ClickSet(0, way);
-  EXPECT_EQ(dialog.CurrentSetName(), "fresh");
-  EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "(local)");
-  EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "sa");
-  EXPECT_EQ(Get<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), "");
-  EXPECT_EQ(Combo(CLoginDlg::IDC_DATABASE)->currentText(), "");
-  EXPECT_TRUE(Get<QCheckBox>(CLoginDlg::IDC_DBSELECT)->isChecked());
-  EXPECT_EQ(Combo(CLoginDlg::IDC_ODBCTYPE)->currentText(), "Microsoft");
-  EXPECT_EQ(Combo(CLoginDlg::IDC_DBTYPE)->currentIndex(), CLoginDlg::kTypeSqlServer);
+    ClickSet(0, way);
+    EXPECT_EQ(dialog.CurrentSetName(), "fresh");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "(local)");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "sa");
+    EXPECT_EQ(Get<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), "");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_DATABASE)->currentText(), "");
+    EXPECT_TRUE(Get<QCheckBox>(CLoginDlg::IDC_DBSELECT)->isChecked());
+    EXPECT_EQ(Combo(CLoginDlg::IDC_ODBCTYPE)->currentText(), "Microsoft");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_DBTYPE)->currentIndex(), CLoginDlg::kTypeSqlServer);
 
-  Click(CLoginDlg::IDC_OK);
-  EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(m_dialogs.Messages().size(), shown);
-  EXPECT_FALSE(std::filesystem::exists(m_temp / "fresh.lsd"));
+    Click(CLoginDlg::IDC_OK);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_dialogs.Messages().size(), shown);
+    EXPECT_FALSE(std::filesystem::exists(m_temp / "fresh.lsd"));
 
-  // Changed, the new set is offered for saving and Yes creates its file.
-  Open("srv", "me", "pw", "db1");
-  AnswerNameDialog("fresh");
-  Click(CLoginDlg::IDC_NEW_LOGINSET);
-  ClickSet(0, way);
-  TypeInto(CLoginDlg::IDC_SERVER, "edited-host");
-  m_dialogs.AnswerMessage(ui::IDYES);
-  Click(CLoginDlg::IDC_OK);
-  ASSERT_EQ(m_dialogs.Messages().size(), shown + 1);
-  EXPECT_EQ(m_dialogs.Messages().back().text, "設定が変更されています。保存しますか？\nログイン設定名 : fresh");
-  EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "fresh").server, "edited-host");
+    // Changed, the new set is offered for saving and Yes creates its file.
+    Open("srv", "me", "pw", "db1");
+    AnswerNameDialog("fresh");
+    Click(CLoginDlg::IDC_NEW_LOGINSET);
+    ClickSet(0, way);
+    TypeInto(CLoginDlg::IDC_SERVER, "edited-host");
+    m_dialogs.AnswerMessage(ui::IDYES);
+    Click(CLoginDlg::IDC_OK);
+    ASSERT_EQ(m_dialogs.Messages().size(), shown + 1);
+    EXPECT_EQ(m_dialogs.Messages().back().text, "設定が変更されています。保存しますか？\nログイン設定名 : fresh");
+    EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "fresh").server, "edited-host");
   }
 }
 
@@ -398,26 +398,26 @@ TEST_F(LoginDlgTest, OkWithoutASetAsksAndNeedsANameToSave) {
 
 TEST_F(LoginDlgTest, LeavingAChangedSetAsksWhetherToSaveIt) {
   for (const Way way : kWays) {
-  for (const int answer : {ui::IDYES, ui::IDNO}) {
-    SCOPED_TRACE(std::string(WayName(way)) + (answer == ui::IDYES ? " yes" : " no"));
-    WriteSet("a", "user=ua\r\n");
-    WriteSet("b", "user=ub\r\n");
-    CLoginDlg& dialog = Open();
-    const std::size_t shown = m_dialogs.Messages().size();
-    TypeInto(CLoginDlg::IDC_USER, "changed");
-    m_dialogs.AnswerMessage(answer);
-    ClickSet(1, way);
-    ASSERT_EQ(m_dialogs.Messages().size(), shown + 1);
-    EXPECT_EQ(m_dialogs.Messages().back().text, CLoginDlg::kSaveChangedQuestion);
-    EXPECT_EQ(dialog.CurrentSetName(), "b");
-    EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "ub");
-    EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "a").user, answer == ui::IDYES ? "changed" : "ua");
-    EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "b").user, "ub");
+    for (const int answer : {ui::IDYES, ui::IDNO}) {
+      SCOPED_TRACE(std::string(WayName(way)) + (answer == ui::IDYES ? " yes" : " no"));
+      WriteSet("a", "user=ua\r\n");
+      WriteSet("b", "user=ub\r\n");
+      CLoginDlg& dialog = Open();
+      const std::size_t shown = m_dialogs.Messages().size();
+      TypeInto(CLoginDlg::IDC_USER, "changed");
+      m_dialogs.AnswerMessage(answer);
+      ClickSet(1, way);
+      ASSERT_EQ(m_dialogs.Messages().size(), shown + 1);
+      EXPECT_EQ(m_dialogs.Messages().back().text, CLoginDlg::kSaveChangedQuestion);
+      EXPECT_EQ(dialog.CurrentSetName(), "b");
+      EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "ub");
+      EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "a").user, answer == ui::IDYES ? "changed" : "ua");
+      EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "b").user, "ub");
 
-    // Going back without changes asks nothing.
-    ClickSet(0, way);
-    EXPECT_EQ(m_dialogs.Messages().size(), shown + 1);
-  }
+      // Going back without changes asks nothing.
+      ClickSet(0, way);
+      EXPECT_EQ(m_dialogs.Messages().size(), shown + 1);
+    }
   }
 }
 
