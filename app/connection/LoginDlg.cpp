@@ -15,13 +15,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/connection/ComboSearch.h"
 #include "app/connection/LoginSetNameDlg.h"
+#include "app/connection/PasswordAttributes.h"
 #include "kormlib/FileDialogEx.h"
 #include "platform/core/BaseFolder.h"
+#include "platform/core/ProtectedData.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -63,7 +67,20 @@ int Ask(QWidget* parent, const std::string& text, unsigned flags) {
   return vantrel::ui::MessageBox(parent, text, {}, flags | MB_ICONQUESTION);
 }
 
-void Tell(QWidget* parent, const char* text) { vantrel::ui::MessageBox(parent, text, {}, MB_OK | MB_ICONEXCLAMATION); }
+void Tell(QWidget* parent, const std::string& text) {
+  vantrel::ui::MessageBox(parent, text, {}, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// format with its one "%s" replaced by name.
+std::string WithName(std::string_view format, const std::string& name) {
+  const std::size_t at = format.find("%s");
+  return std::string(format.substr(0, at)).append(name).append(format.substr(at + 2));
+}
+
+// A failure message: what failed for set name, then why.
+void TellFailure(QWidget* parent, const char* format, const std::string& name, const std::string& reason) {
+  Tell(parent, WithName(format, name) + "\n" + reason);
+}
 
 }  // namespace
 
@@ -119,7 +136,6 @@ void CLoginDlg::BuildControls() {
   m_noticeEdit = new QPlainTextEdit(this);
   m_noticeEdit->setObjectName(QString::number(IDC_NOTICE));
   m_noticeEdit->setReadOnly(true);
-  m_noticeEdit->setFixedHeight(m_noticeEdit->fontMetrics().lineSpacing() * 4 + 12);
 
   auto* form = new QGridLayout;
   int row = 0;
@@ -141,7 +157,9 @@ void CLoginDlg::BuildControls() {
   addRow(QStringLiteral("サーバー(&S):"), m_serverCombo);
   addRow(QStringLiteral("ユーザー名(&N):"), m_userCombo);
   addRow(QStringLiteral("パスワード(&P):"), m_passwordEdit);
-  form->addWidget(m_dbSelectCheck, row++, 1);
+  // Left-aligned: a check box wider than its text would not react to a
+  // click on the empty part anyway.
+  form->addWidget(m_dbSelectCheck, row++, 1, Qt::AlignLeft);
   addRow(QStringLiteral("DB/ﾃﾞｰﾀｿｰｽ:"), m_databaseCombo, m_selectMdbButton);
   addRow(QStringLiteral("ODBC接続先DB"), m_odbcCombo);
   form->addWidget(m_noticeEdit, row++, 0, 1, 2);
@@ -161,10 +179,11 @@ void CLoginDlg::BuildControls() {
   layout->addWidget(setGroup, 2);
   layout->addLayout(form, 3);
   layout->addLayout(buttons);
-  // 343 x 225 dialog units at the usual dialog font.
-  resize(600, 400);
+  SizeToContents();
 
-  connect(m_setList, &QListWidget::currentRowChanged, this, [this] { OnSelchangeLoginSetList(); });
+  // The selection, not the current row: a mouse press moves the current row
+  // before it changes the selection, keys and setCurrentRow after.
+  connect(m_setList, &QListWidget::itemSelectionChanged, this, [this] { OnSelchangeLoginSetList(); });
   // activated comes from the user only, as a selection-change notification does.
   connect(m_typeCombo, &QComboBox::activated, this, [this] { OnSelchangeDbType(); });
   connect(m_dbSelectCheck, &QCheckBox::clicked, this, [this] { OnClickDbSelect(); });
@@ -174,6 +193,38 @@ void CLoginDlg::BuildControls() {
   connect(m_selectMdbButton, &QPushButton::clicked, this, [this] { OnSelectMdb(); });
   connect(m_okButton, &QPushButton::clicked, this, [this] { accept(); });
   connect(m_cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void CLoginDlg::SizeToContents() {
+  // The notice box shows every notice whole: its longest line unwrapped and
+  // all its lines without scrolling. Lines are measured as laid out, since
+  // Japanese text comes from a fallback font with lines of its own height.
+  const QFont font = m_noticeEdit->font();
+  qreal widest = 0;
+  qreal tallest = 0;
+  for (const char* notice : {kSqlServerNotice, kOdbcNotice, kAccessNotice}) {
+    qreal height = 0;
+    for (const QString& line : ToQt(notice).split(QStringLiteral("\r\n"))) {
+      QTextLayout layout(line, font);
+      layout.beginLayout();
+      QTextLine laidOut = layout.createLine();
+      laidOut.setLineWidth(1e6);
+      layout.endLayout();
+      widest = std::max(widest, laidOut.naturalTextWidth());
+      height += laidOut.height();
+    }
+    tallest = std::max(tallest, height);
+  }
+  const int margin =
+      2 * (m_noticeEdit->frameWidth() + static_cast<int>(m_noticeEdit->document()->documentMargin()) + 2);
+  m_noticeEdit->setMinimumWidth(static_cast<int>(widest) + margin + m_noticeEdit->fontMetrics().averageCharWidth());
+  m_noticeEdit->setFixedHeight(static_cast<int>(tallest) + margin + 2);
+  // The database box holds a file path as well as a name: room for a path
+  // of some depth (60 characters) besides the arrow before it has to scroll.
+  const QFontMetrics pathMetrics = m_databaseCombo->fontMetrics();
+  m_databaseCombo->setMinimumWidth(pathMetrics.horizontalAdvance(QString(60, QLatin1Char('x'))) +
+                                   pathMetrics.height() * 3);
+  resize(sizeHint().expandedTo(QSize(600, 400)));
 }
 
 QWidget* CLoginDlg::Control(int id) const {
@@ -255,6 +306,16 @@ void CLoginDlg::OnInitDialog() {
   m_setList->setFocus();
   SelectLoginSet(m_setList->count() > 0 ? 0 : -1);
   OnSelchangeLoginSetList();
+  TellPasswordProblems(m_inputs.passwordUnreadable);
+}
+
+void CLoginDlg::TellPasswordProblems(bool unreadable) {
+  const std::string keyLine = "\n鍵ファイル: " + vantrel::protect::KeyFilePath();
+  if (vantrel::protect::TakeKeyTightenedNotice()) Tell(this, kKeyTightenedMessage + keyLine);
+  if (unreadable && !m_toldUnreadable) {
+    m_toldUnreadable = true;
+    Tell(this, kUnreadablePasswordMessage + keyLine);
+  }
 }
 
 void CLoginDlg::OnSelchangeLoginSetList() {
@@ -263,10 +324,16 @@ void CLoginDlg::OnSelchangeLoginSetList() {
 
   UpdateData(true);
   if (!m_currentSetName.empty() && IsLoginSetChanged(m_currentSetName)) {
-    if (Ask(this, kSaveChangedQuestion, MB_YESNO) == IDYES) SaveLoginSet(m_currentSetName);
+    if (Ask(this, kSaveChangedQuestion, MB_YESNO) == IDYES && !SaveLoginSet(m_currentSetName)) {
+      // The edits the user wanted kept stay on screen, their set selected.
+      m_setName = m_currentSetName;
+      UpdateData(false);
+      return;
+    }
   }
 
-  const CLoginSet::Values loaded = LoadLoginSet(m_setName);
+  bool unreadable = false;
+  const CLoginSet::Values loaded = LoadLoginSet(m_setName, &unreadable);
   m_database = loaded.db;
   m_password = loaded.pass;
   m_server = loaded.server;
@@ -285,6 +352,7 @@ void CLoginDlg::OnSelchangeLoginSetList() {
 
   ApplyChooseDatabase();
   ApplyType();
+  TellPasswordProblems(unreadable);
 }
 
 void CLoginDlg::OnClickDbSelect() { ApplyChooseDatabase(); }
@@ -371,7 +439,11 @@ void CLoginDlg::OnRenameLoginSet() {
     return;
   }
   // A set never saved has no file yet; its entry is renamed all the same.
-  CLoginSet::Rename(vantrel::paths::BaseFolder(), oldName, newName);
+  std::string error;
+  if (!CLoginSet::Rename(vantrel::paths::BaseFolder(), oldName, newName, &error)) {
+    TellFailure(this, kRenameFailedMessage, oldName, error);
+    return;
+  }
   {
     const QSignalBlocker blocker(m_setList);
     m_setList->item(row)->setText(ToQt(newName));
@@ -387,7 +459,12 @@ void CLoginDlg::OnDeleteLoginSet() {
   const int row = m_setList->currentRow();
   if (row < 0 || !m_setList->item(row)->isSelected()) return;
 
-  CLoginSet::Remove(vantrel::paths::BaseFolder(), ToStd(m_setList->item(row)->text()));
+  const std::string name = ToStd(m_setList->item(row)->text());
+  std::string error;
+  if (!CLoginSet::Remove(vantrel::paths::BaseFolder(), name, &error)) {
+    TellFailure(this, kDeleteFailedMessage, name, error);
+    return;
+  }
   {
     const QSignalBlocker blocker(m_setList);
     delete m_setList->takeItem(row);
@@ -412,24 +489,23 @@ void CLoginDlg::accept() {
   RememberName(m_user, m_userCombo, m_inputs.userNames, m_inputs.saveUserNames);
 
   if (FindLoginSet(m_setName) < 0 || IsLoginSetChanged(m_currentSetName)) {
-    const std::string_view format(kSaveOnOkQuestion);
-    const std::size_t at = format.find("%s");
-    const std::string question =
-        std::string(format.substr(0, at)).append(m_setName).append(format.substr(at + 2));
-    if (Ask(this, question, MB_YESNO) == IDYES) {
+    if (Ask(this, WithName(kSaveOnOkQuestion, m_setName), MB_YESNO) == IDYES) {
       if (m_setName.empty()) {
         Tell(this, kNoSetNameMessage);
         return;
       }
-      SaveLoginSet(m_setName);
+      // The user asked for the set to be kept: a failure leaves the dialog open.
+      if (!SaveLoginSet(m_setName)) return;
     }
   }
   QDialog::accept();
 }
 
-void CLoginDlg::RememberName(const std::string& name, QComboBox* combo, std::vector<std::string>& list,
+void CLoginDlg::RememberName(const std::string& typed, QComboBox* combo, std::vector<std::string>& list,
                              const std::function<void()>& save) {
-  if (name.empty() || FindExact(combo, name) >= 0) return;
+  // A password typed into a connection string goes to the connection only.
+  const std::string name = vantrel::connection::WithoutPasswordAttributes(typed);
+  if (name.find_first_not_of(" \t") == std::string::npos || FindExact(combo, name) >= 0) return;
   // OK can be pressed again after the dialog stayed open; the name is in the
   // list by then though not in the box.
   for (const std::string& known : list) {
@@ -490,11 +566,14 @@ CLoginSet::Values CLoginDlg::DialogValues() const {
 
 bool CLoginDlg::SaveLoginSet(const std::string& name) {
   vantrel::paths::EnsureBaseFolder();
-  return CLoginSet::Save(vantrel::paths::BaseFolder(), name, DialogValues());
+  std::string error;
+  if (CLoginSet::Save(vantrel::paths::BaseFolder(), name, DialogValues(), &error)) return true;
+  TellFailure(this, kSaveFailedMessage, name, error);
+  return false;
 }
 
-CLoginSet::Values CLoginDlg::LoadLoginSet(const std::string& name) const {
-  return CLoginSet::Load(vantrel::paths::BaseFolder(), name);
+CLoginSet::Values CLoginDlg::LoadLoginSet(const std::string& name, bool* unreadable) const {
+  return CLoginSet::Load(vantrel::paths::BaseFolder(), name, unreadable);
 }
 
 bool CLoginDlg::IsLoginSetChanged(const std::string& name) const {

@@ -62,6 +62,19 @@ class CLoginDlg : public QDialog {
   static constexpr const char* kMissingItemMessage = "設定されていない項目があります";
   static constexpr const char* kNameExistsMessage = "既に存在する名前です";
   static constexpr const char* kDeleteQuestion = "設定を削除しますか？";
+  // Failures of the set files; %s is the set name, the reason follows on a
+  // line of its own.
+  static constexpr const char* kSaveFailedMessage = "ログイン設定「%s」を保存できませんでした。";
+  static constexpr const char* kRenameFailedMessage = "ログイン設定「%s」の名前を変更できませんでした。";
+  static constexpr const char* kDeleteFailedMessage = "ログイン設定「%s」を削除できませんでした。";
+  // Stored passwords that could not be opened, and a key file that others
+  // could read; the key file's path follows on a line of its own.
+  static constexpr const char* kUnreadablePasswordMessage =
+      "保存されているパスワードを読み取れませんでした（鍵ファイルが見つからないか、壊れています）。\n"
+      "パスワードを入力し直してください。";
+  static constexpr const char* kKeyTightenedMessage =
+      "鍵ファイルが他のユーザーから読める状態だったため、所有者だけが読めるように変更しました。\n"
+      "保存されているパスワードが知られた可能性があります。";
 
   // What the caller hands in: the application's three remembered-name lists,
   // the calls that load them from and save them to their files, and the
@@ -79,6 +92,8 @@ class CLoginDlg : public QDialog {
     std::string server;    // SERVER
     std::string user;      // USER
     std::string database;  // DB
+    // The settings record held a protected password that could not be opened.
+    bool passwordUnreadable = false;
   };
 
   CLoginDlg(QWidget* parent, Inputs inputs);
@@ -101,11 +116,12 @@ class CLoginDlg : public QDialog {
   QWidget* Control(int id) const;
 
   // Saves the dialog's values (as last read from the controls) as set name.
-  // Returns false when the name is not a valid set name or the file could not
-  // be written.
+  // On failure (invalid name, password that cannot be protected, file not
+  // written) tells the user what failed and returns false.
   bool SaveLoginSet(const std::string& name);
-  // The stored values of set name, defaults for whatever is missing.
-  CLoginSet::Values LoadLoginSet(const std::string& name) const;
+  // The stored values of set name, defaults for whatever is missing; a
+  // stored password that cannot be opened reads empty and sets *unreadable.
+  CLoginSet::Values LoadLoginSet(const std::string& name, bool* unreadable = nullptr) const;
   // True when the dialog's values differ from those stored as set name; an
   // empty name never differs.
   bool IsLoginSetChanged(const std::string& name) const;
@@ -142,9 +158,15 @@ class CLoginDlg : public QDialog {
   int FindLoginSet(const std::string& name) const;
   std::string SelectedLoginSet() const;
   void SelectLoginSet(int row);
+  // Tells the user, once per dialog, that stored passwords could not be read,
+  // and that the key file was narrowed to its owner.
+  void TellPasswordProblems(bool unreadable);
+  // The default size: the notice and a database file path shown whole.
+  void SizeToContents();
 
   Inputs m_inputs;
   bool m_started = false;
+  bool m_toldUnreadable = false;
 
   std::string m_password;
   std::string m_server;

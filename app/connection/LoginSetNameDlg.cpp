@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/connection/LoginSet.h"
+#include "platform/core/BaseFolder.h"
 #include "platform/ui/MessageBox.h"
 
 CLoginSetNameDlg::CLoginSetNameDlg(QWidget* parent, const std::string& name) : QDialog(parent), m_name(name) {
@@ -39,8 +40,9 @@ void CLoginSetNameDlg::accept() {
   const std::string name = m_nameEdit->text().toStdString();
   // The name becomes a file name in the base folder: a '/' or "." / ".."
   // would put the set file somewhere else, an empty name would give a
-  // nameless hidden file.
-  if (!CLoginSet::IsValidName(name)) {
+  // nameless hidden file, and a name too long for the file system (with the
+  // room its temporary needs) could never be saved.
+  if (!CLoginSet::IsValidName(name, vantrel::paths::BaseFolder())) {
     vantrel::ui::MessageBox(this, kInvalidNameMessage, {}, vantrel::ui::MB_OK | vantrel::ui::MB_ICONEXCLAMATION);
     m_nameEdit->setFocus();
     return;

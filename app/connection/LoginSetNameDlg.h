@@ -17,7 +17,8 @@ class CLoginSetNameDlg : public QDialog {
 
   // The message shown when OK is pressed with a name that cannot be used.
   static constexpr const char* kInvalidNameMessage =
-      "このログインセット名は使えません。\n空の名前、「.」「..」、「/」を含む名前は指定できません。";
+      "このログインセット名は使えません。\n空の名前、「.」「..」、「/」を含む名前、"
+      "ファイル名として長すぎる名前は指定できません。";
 
   // name: the name the edit starts with (empty for a new set).
   explicit CLoginSetNameDlg(QWidget* parent, const std::string& name = {});

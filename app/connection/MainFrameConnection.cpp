@@ -56,7 +56,8 @@ bool CMainFrame::ConnectDatabase() {
                            settings.m_password,
                            settings.m_server,
                            settings.m_user,
-                           settings.m_database};
+                           settings.m_database,
+                           settings.PasswordUnreadable()};
   CLoginDlg dialog(this, std::move(inputs));
   if (dialog.exec() != QDialog::Accepted) {
     return false;

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/connection/PasswordAttributes.h"
 #include "kormlib/FileEnum.h"
 #include "platform/core/AtomicFile.h"
 
@@ -39,7 +40,10 @@ void CNameList::Load() {
 
 bool CNameList::Save() const {
   std::string text;
-  for (const std::string& name : m_names) {
+  for (const std::string& entry : m_names) {
+    // A password typed into a connection string is never kept in the clear,
+    // not even from a list written before this rule.
+    const std::string name = vantrel::connection::WithoutPasswordAttributes(entry);
     if (IsBlank(name)) {
       continue;
     }

@@ -18,7 +18,8 @@ class CNameList {
 
   // Rewrites the file from the list, in order, one entry a line (CR LF, cp932
   // when every character fits), skipping entries that are empty after
-  // trimming white space and writing the others untrimmed. The file is
+  // trimming white space and writing the others untrimmed, without any
+  // password attribute of a connection string (PWD, Password). The file is
   // replaced atomically. Returns false when it could not be written (callers
   // ignore this; the old file stays whole).
   bool Save() const;

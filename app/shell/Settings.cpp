@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/connection/PasswordAttributes.h"
 #include "kormlib/IniFile.h"
 #include "platform/core/ProtectedData.h"
 #include "platform/core/TextCodec.h"
@@ -40,14 +41,6 @@ std::string CSettings::ProtectPassword(std::string_view password) {
   return stored;
 }
 
-std::string CSettings::UnprotectPassword(std::string_view stored) {
-  std::string plain;
-  if (!vantrel::protect::UnprotectText(stored, plain)) {
-    return {};
-  }
-  return CutToBuffer(plain);
-}
-
 void CSettings::Load(const std::string& path) {
   const char* file = path.c_str();
   m_posX = GetInifileInt(kSection, "POS_X", 0, file);
@@ -59,14 +52,25 @@ void CSettings::Load(const std::string& path) {
   m_logTabActive = GetInifileInt(kSection, "LogTabActive", 1, file);
   m_incrementalSearch = GetInifileInt(kSection, "InclimentalSearch", 1, file);
   m_user = ReadString("USER", "sa", kStringBufferSize, path);
-  m_password = UnprotectPassword(ReadString("PASS", "", kProtectedBufferSize, path));
+  const std::string storedPassword = ReadString("PASS", "", kProtectedBufferSize, path);
+  std::string plain;
+  const bool opened = vantrel::protect::UnprotectText(storedPassword, plain);
+  m_password = opened ? CutToBuffer(plain) : std::string();
+  m_unreadablePassword = opened ? std::string() : storedPassword;
   m_database = ReadString("DB", "", kStringBufferSize, path);
   m_server = ReadString("SERVER", "(local)", kStringBufferSize, path);
 }
 
 void CSettings::Save(const std::string& path) const {
+  std::string storedPassword = ProtectPassword(m_password);
+  if (!storedPassword.empty()) {
+    m_unreadablePassword.clear();
+  } else if (!m_unreadablePassword.empty()) {
+    storedPassword = m_unreadablePassword;
+  }
   // One replace of the file: a program killed while saving leaves the old
-  // record or the new one, never a mix of the two.
+  // record or the new one, never a mix of the two. A password typed into a
+  // connection string reaches the connection but is never kept in the clear.
   const std::vector<IniEntry> entries = {
       {kSection, "POS_X", std::to_string(m_posX)},
       {kSection, "POS_Y", std::to_string(m_posY)},
@@ -77,9 +81,9 @@ void CSettings::Save(const std::string& path) const {
       {kSection, "LogTabActive", std::to_string(m_logTabActive)},
       {kSection, "InclimentalSearch", std::to_string(m_incrementalSearch)},
       {kSection, "USER", m_user},
-      {kSection, "PASS", ProtectPassword(m_password)},
-      {kSection, "DB", m_database},
-      {kSection, "SERVER", m_server},
+      {kSection, "PASS", storedPassword},
+      {kSection, "DB", vantrel::connection::WithoutPasswordAttributes(m_database)},
+      {kSection, "SERVER", vantrel::connection::WithoutPasswordAttributes(m_server)},
   };
   WriteInifileEntries(entries, path.c_str());
 }

@@ -18,23 +18,27 @@ class CSettings {
   static constexpr int kStringBufferSize = 260;
 
   // Reads every key from the file at path; a missing file or key gives the
-  // default of that field. A damaged protected password gives an empty one.
+  // default of that field. A protected password that cannot be opened (key
+  // missing or damaged) gives an empty one and PasswordUnreadable().
   void Load(const std::string& path);
 
   // Writes every key to the file at path in the record's fixed order, the
-  // password protected for the current user. Write errors are ignored (the
-  // file keeps its old content); when the password cannot be protected an
-  // empty password is stored rather than the clear text.
+  // password protected for the current user. A server or database value that
+  // is a connection string is written without its password attributes. Write
+  // errors are ignored (the file keeps its old content). The clear password
+  // is never written: when the password is empty or cannot be protected, a
+  // stored password that could not be opened at Load is written back as it
+  // was, else an empty one.
   void Save(const std::string& path) const;
+
+  // True when Load found a protected password it could not open; it stays
+  // stored until a password is saved in its place.
+  bool PasswordUnreadable() const { return !m_unreadablePassword.empty(); }
 
   // The password as it is written under "PASS": the protected form of the
   // password cut to kStringBufferSize - 1 bytes, or "" for an empty password
   // or when it cannot be protected.
   static std::string ProtectPassword(std::string_view password);
-  // The password held by a value read under "PASS": protected or plain (an
-  // older file), the result cut to kStringBufferSize - 1 bytes; "" when the
-  // protected value is damaged.
-  static std::string UnprotectPassword(std::string_view stored);
 
   int m_posX = 0;                    // "POS_X": left edge of the main window
   int m_posY = 0;                    // "POS_Y": top edge of the main window
@@ -48,4 +52,9 @@ class CSettings {
   std::string m_password;            // "PASS": its password (protected on disk)
   std::string m_database;            // "DB": current database, data-source database or file
   std::string m_server = "(local)";  // "SERVER": server or data-source name
+
+ private:
+  // The stored "PASS" value Load could not open; cleared once Save has
+  // written a password in its place.
+  mutable std::string m_unreadablePassword;
 };

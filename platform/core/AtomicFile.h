@@ -16,6 +16,9 @@ namespace vantrel::files {
 // followed by this suffix, so that those of a killed writer can be told from
 // everything else in the folder.
 inline constexpr std::string_view kTemporarySuffix = ".vantrel-tmp";
+// The most bytes a temporary's name adds to its target's name: two dots, a
+// process id of up to ten digits, a dash and up to nine random digits.
+inline constexpr std::size_t kTemporaryNameOverhead = 2 + 10 + 1 + 9 + kTemporarySuffix.size();
 // Lock files of UpdateLock are named ".<target name>" followed by this suffix.
 inline constexpr std::string_view kLockSuffix = ".vantrel-lock";
 

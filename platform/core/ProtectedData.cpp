@@ -1,6 +1,7 @@
 #include "platform/core/ProtectedData.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <random>
 #include <vector>
@@ -35,9 +36,28 @@ bool SodiumReady() {
   return ready;
 }
 
+// Set when a key file that others could read was narrowed to its owner.
+std::atomic<bool> g_keyTightened{false};
+
+// A key file must be the user's own regular file that nobody else can read:
+// one readable by others is narrowed to the owner (and reported), one owned by
+// someone else is not used at all.
+bool KeyFileIsPrivate(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return false;
+  if ((info.st_mode & 077) == 0) return true;
+  if (fchmod(fd, 0600) != 0) return false;
+  g_keyTightened = true;
+  return true;
+}
+
 bool ReadKey(const std::string& path, Key& key) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
+  if (!KeyFileIsPrivate(fd)) {
+    close(fd);
+    return false;
+  }
   // One byte more than a key, so a longer (damaged) file is noticed.
   unsigned char buffer[crypto_secretbox_KEYBYTES + 1];
   std::size_t got = 0;
@@ -103,6 +123,8 @@ bool LoadKey(Key& key, bool create) {
 }  // namespace
 
 std::string KeyFilePath() { return paths::UserConfigFolder() + "protect.key"; }
+
+bool TakeKeyTightenedNotice() { return g_keyTightened.exchange(false); }
 
 bool IsProtected(std::string_view stored) { return stored.starts_with(kProtectedPrefix); }
 

@@ -30,4 +30,10 @@ bool IsProtected(std::string_view stored);
 // Path of the current user's key file (it may not exist yet).
 std::string KeyFilePath();
 
+// A key file found readable by other users is narrowed to mode 0600 before it
+// is used; one owned by another user, or not a regular file, is refused like
+// a damaged one. True once after such a narrowing (the flag is cleared), so
+// that the user can be told.
+bool TakeKeyTightenedNotice();
+
 }  // namespace vantrel::protect

@@ -85,3 +85,15 @@ TEST_F(NameListTest, AllBlankListWritesAnEmptyFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list written before passwords were kept out of it loses them on its next save.
+TEST_F(NameListTest, SaveDropsPasswordsOfConnectionStrings) {
+  CNameList list(m_home / "ServerList.dat");
+  list.Names() = {"Driver=x;Server=h;Pwd=secret;", "Pwd=only;", "plain"};
+  ASSERT_TRUE(list.Save());
+  EXPECT_EQ(FileBytes("ServerList.dat"), "Driver=x;Server=h;\r\nplain\r\n");
+}
+
+}  // namespace

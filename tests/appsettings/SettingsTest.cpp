@@ -190,4 +190,47 @@ TEST_F(SettingsTest, StoredPasswordForms) {
   }
 }
 
+// Without its key the stored password cannot be opened: it reads empty, is
+// reported, and stays stored until another password is saved in its place.
+TEST_F(SettingsTest, UnreadablePasswordIsKeptUntilReplaced) {
+  CTolvaneApp app;
+  app.Settings().m_password = "s3cret-pass";
+  app.SaveSettings();
+  const std::string stored = StoredValue(app, "PASS");
+  ASSERT_TRUE(vantrel::protect::IsProtected(stored));
+  std::filesystem::remove(vantrel::protect::KeyFilePath());
+
+  app.LoadSettings();
+  EXPECT_EQ(app.Settings().m_password, "");
+  EXPECT_TRUE(app.Settings().PasswordUnreadable());
+  app.SaveSettings();
+  EXPECT_EQ(StoredValue(app, "PASS"), stored);
+
+  app.Settings().m_password = "typed-again";
+  app.SaveSettings();
+  EXPECT_NE(StoredValue(app, "PASS"), stored);
+  EXPECT_FALSE(app.Settings().PasswordUnreadable());
+  app.LoadSettings();
+  EXPECT_EQ(app.Settings().m_password, "typed-again");
+  // Once replaced, an emptied password (a disconnect) is stored empty.
+  app.Settings().m_password.clear();
+  app.SaveSettings();
+  EXPECT_EQ(StoredValue(app, "PASS"), "");
+}
+
+// A connection string keeps its password in memory for the connection, never
+// in the file.
+TEST_F(SettingsTest, ConnectionStringPasswordsStayOutOfTheFile) {
+  CTolvaneApp app;
+  app.Settings().m_server = "Driver={PostgreSQL Unicode};Server=h;PWD={a;b};";
+  app.Settings().m_database = "Driver=x;Password=p2;Database=d;";
+  app.SaveSettings();
+  EXPECT_EQ(FileBytes("Vantrel.ini").find("a;b"), std::string::npos);
+  EXPECT_EQ(FileBytes("Vantrel.ini").find("p2"), std::string::npos);
+  EXPECT_EQ(app.Settings().m_server, "Driver={PostgreSQL Unicode};Server=h;PWD={a;b};");
+  app.LoadSettings();
+  EXPECT_EQ(app.Settings().m_server, "Driver={PostgreSQL Unicode};Server=h;");
+  EXPECT_EQ(app.Settings().m_database, "Driver=x;Database=d;");
+}
+
 }  // namespace

@@ -257,4 +257,24 @@ TEST_F(PgConnectTest, WrongPasswordIsLoggedWithoutThePassword) {
   ExpectNoPasswordInTheClear();
 }
 
+// A password typed into the connection string reaches the server but is kept
+// nowhere in the clear: not in the server list, the settings or the set.
+TEST_F(PgConnectTest, PasswordInsideTheConnectionStringConnectsAndIsNotStored) {
+  const std::string password = Env("VANTREL_PG_PASSWORD");
+  const std::string server = DsnLess() + ";PWD={" + password + "};";
+  Start();
+  EXPECT_TRUE(Connect(OdbcLogin(server, Env("VANTREL_PG_USER"), "", Env("VANTREL_PG_DB"))));
+  EXPECT_EQ(Query("select current_user"), Env("VANTREL_PG_USER"));
+  EXPECT_EQ(m_app->Settings().m_server, server);
+  m_app->SaveSettings();  // as the settings dialog does while connected
+  EXPECT_EQ(ReadFile(Base() + "ServerList.dat"), DsnLess() + ";\r\n");
+  Close();
+  Exit();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_temp.Path())) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(ReadFile(entry.path().string()).find(password), std::string::npos) << entry.path();
+    }
+  }
+}
+
 }  // namespace

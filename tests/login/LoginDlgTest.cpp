@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,10 +17,15 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 
 #include "app/connection/LoginSetNameDlg.h"
+#include "platform/core/ProtectedData.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -84,20 +91,53 @@ class LoginDlgTest : public ::testing::Test {
     while (type->currentIndex() > index) QTest::keyClick(type, Qt::Key_Up);
   }
 
-  // Selects a login set in the list as the user does, with the arrow keys.
-  void ClickSet(int row) {
+  // The ways a set gets selected; each reaches the list by other signals.
+  enum class Way { Mouse, Keys, Program };
+  static constexpr Way kWays[] = {Way::Mouse, Way::Keys, Way::Program};
+  static const char* WayName(Way way) {
+    return way == Way::Mouse ? "mouse" : way == Way::Keys ? "arrow keys" : "setCurrentRow";
+  }
+
+  // Selects a login set in the list: a click on its item, the arrow keys, or
+  // the program setting the current row.
+  // Unless moved is false (the dialog is to refuse the move), checks that the
+  // set became the selected one.
+  void ClickSet(int row, Way way = Way::Mouse, bool moved = true) {
     QListWidget* list = Sets();
-    list->setFocus();
-    for (int guard = 0; guard < 50 && list->currentRow() != row; ++guard) {
-      QTest::keyClick(list, list->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
+    switch (way) {
+      case Way::Mouse:
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        break;
+      case Way::Keys:
+        list->setFocus();
+        for (int guard = 0; guard < 50 && list->currentRow() != row; ++guard) {
+          QTest::keyClick(list, list->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
+        }
+        break;
+      case Way::Program:
+        list->setCurrentRow(row);
+        break;
     }
+    if (!moved) return;
     EXPECT_EQ(list->currentRow(), row);
+    EXPECT_TRUE(list->item(row)->isSelected());
+  }
+
+  // Types text as key presses; characters beyond ASCII come as key text.
+  static void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+      if (c.unicode() < 0x80) {
+        QTest::keyClick(widget, static_cast<char>(c.unicode()));
+      } else {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+    }
   }
 
   void TypeInto(int id, const QString& text) {
     QLineEdit* edit = id == CLoginDlg::IDC_PASSWORD ? Get<QLineEdit>(id) : Combo(id)->lineEdit();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    TypeText(edit, text);
   }
 
   // Answers the next set name dialog: types name and presses OK (or Cancel).
@@ -113,7 +153,7 @@ class LoginDlgTest : public ::testing::Test {
     }
     m_nameDialogStart = dialog->NameEdit()->text();
     dialog->NameEdit()->selectAll();
-    QTest::keyClicks(dialog->NameEdit(), name);
+    TypeText(dialog->NameEdit(), name);
     if (!ok) {
       dialog->reject();
       return;
@@ -240,7 +280,7 @@ TEST_F(LoginDlgTest, ListsSetsAndLoadsTheFirst) {
   ASSERT_EQ(list->count(), 3);
   EXPECT_EQ(list->item(0)->text(), "A");
   EXPECT_EQ(list->item(1)->text(), "b");
-  EXPECT_EQ(list->item(2)->text(), "c");
+  EXPECT_EQ(list->item(2)->text(), "c.lsd");
   EXPECT_EQ(dialog.CurrentSetName(), "A");
   // The type and back-end are matched by their beginning, ignoring case.
   EXPECT_EQ(Combo(CLoginDlg::IDC_DBTYPE)->currentIndex(), CLoginDlg::kTypeOdbc);
@@ -250,33 +290,71 @@ TEST_F(LoginDlgTest, ListsSetsAndLoadsTheFirst) {
   EXPECT_FALSE(Get<QCheckBox>(CLoginDlg::IDC_DBSELECT)->isChecked());
   EXPECT_EQ(dialog.Notice(), CLoginDlg::kOdbcNotice);
 
-  // c.lsd.lsd is listed as c, whose file c.lsd does not exist: defaults.
+  // Only the trailing ".lsd" is the extension: c.lsd.lsd is the set "c.lsd".
   ClickSet(2);
-  EXPECT_EQ(dialog.CurrentSetName(), "c");
-  EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "(local)");
+  EXPECT_EQ(dialog.CurrentSetName(), "c.lsd");
+  EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "srv-c");
 }
 
 TEST_F(LoginDlgTest, NewSetShowsDefaultsAndIsSavedOnlyWhenChanged) {
-  CLoginDlg& dialog = Open("srv", "me", "pw", "db1");
-  AnswerNameDialog("fresh");
-  Click(CLoginDlg::IDC_NEW_LOGINSET);
-  ASSERT_EQ(Sets()->count(), 1);
-  EXPECT_TRUE(Sets()->selectedItems().isEmpty());
-  EXPECT_FALSE(std::filesystem::exists(m_temp / "fresh.lsd"));
+  for (const Way way : kWays) {
+    SCOPED_TRACE(WayName(way));
+    std::filesystem::remove(m_temp / "fresh.lsd");
+    const std::size_t shown = m_dialogs.Messages().size();
+    CLoginDlg& dialog = Open("srv", "me", "pw", "db1");
+    AnswerNameDialog("fresh");
+    Click(CLoginDlg::IDC_NEW_LOGINSET);
+    ASSERT_EQ(Sets()->count(), 1);
+    EXPECT_TRUE(Sets()->selectedItems().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(m_temp / "fresh.lsd"));
 
-  ClickSet(0);
-  EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "(local)");
-  EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "sa");
-  EXPECT_EQ(Get<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), "");
-  EXPECT_EQ(Combo(CLoginDlg::IDC_DATABASE)->currentText(), "");
-  EXPECT_TRUE(Get<QCheckBox>(CLoginDlg::IDC_DBSELECT)->isChecked());
-  EXPECT_EQ(Combo(CLoginDlg::IDC_ODBCTYPE)->currentText(), "Microsoft");
-  EXPECT_EQ(Combo(CLoginDlg::IDC_DBTYPE)->currentIndex(), CLoginDlg::kTypeSqlServer);
+    ClickSet(0, way);
+    EXPECT_EQ(dialog.CurrentSetName(), "fresh");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "(local)");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "sa");
+    EXPECT_EQ(Get<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), "");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_DATABASE)->currentText(), "");
+    EXPECT_TRUE(Get<QCheckBox>(CLoginDlg::IDC_DBSELECT)->isChecked());
+    EXPECT_EQ(Combo(CLoginDlg::IDC_ODBCTYPE)->currentText(), "Microsoft");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_DBTYPE)->currentIndex(), CLoginDlg::kTypeSqlServer);
 
-  Click(CLoginDlg::IDC_OK);
-  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    Click(CLoginDlg::IDC_OK);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_dialogs.Messages().size(), shown);
+    EXPECT_FALSE(std::filesystem::exists(m_temp / "fresh.lsd"));
+
+    // Changed, the new set is offered for saving and Yes creates its file.
+    Open("srv", "me", "pw", "db1");
+    AnswerNameDialog("fresh");
+    Click(CLoginDlg::IDC_NEW_LOGINSET);
+    ClickSet(0, way);
+    TypeInto(CLoginDlg::IDC_SERVER, "edited-host");
+    m_dialogs.AnswerMessage(ui::IDYES);
+    Click(CLoginDlg::IDC_OK);
+    ASSERT_EQ(m_dialogs.Messages().size(), shown + 1);
+    EXPECT_EQ(m_dialogs.Messages().back().text, "設定が変更されています。保存しますか？\nログイン設定名 : fresh");
+    EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "fresh").server, "edited-host");
+  }
+}
+
+// OK connects with the set the user selected, however it was selected.
+TEST_F(LoginDlgTest, OkUsesTheSetJustSelected) {
+  WriteSet("a", "server=a-host\r\n");
+  WriteSet("b", "server=b-host\r\n");
+  WriteSet("c", "server=c-host\r\ndbtype=ODBC接続\r\n");
+  for (const Way way : kWays) {
+    SCOPED_TRACE(WayName(way));
+    CLoginDlg& dialog = Open();
+    ClickSet(2, way);
+    EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "c-host");
+    ClickSet(1, way);
+    EXPECT_EQ(dialog.CurrentSetName(), "b");
+    Click(CLoginDlg::IDC_OK);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Server(), "b-host");
+    EXPECT_EQ(dialog.TypeIndex(), CLoginDlg::kTypeSqlServer);
+  }
   EXPECT_TRUE(m_dialogs.Messages().empty());
-  EXPECT_FALSE(std::filesystem::exists(m_temp / "fresh.lsd"));
 }
 
 TEST_F(LoginDlgTest, ChangedSetIsSavedOnOkWithThePasswordProtected) {
@@ -319,24 +397,27 @@ TEST_F(LoginDlgTest, OkWithoutASetAsksAndNeedsANameToSave) {
 }
 
 TEST_F(LoginDlgTest, LeavingAChangedSetAsksWhetherToSaveIt) {
-  for (const int answer : {ui::IDYES, ui::IDNO}) {
-    SCOPED_TRACE(answer);
-    WriteSet("a", "user=ua\r\n");
-    WriteSet("b", "user=ub\r\n");
-    CLoginDlg& dialog = Open();
-    const std::size_t shown = m_dialogs.Messages().size();
-    TypeInto(CLoginDlg::IDC_USER, "changed");
-    m_dialogs.AnswerMessage(answer);
-    ClickSet(1);
-    ASSERT_EQ(m_dialogs.Messages().size(), shown + 1);
-    EXPECT_EQ(m_dialogs.Messages().back().text, CLoginDlg::kSaveChangedQuestion);
-    EXPECT_EQ(dialog.CurrentSetName(), "b");
-    EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "ub");
-    EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "a").user, answer == ui::IDYES ? "changed" : "ua");
+  for (const Way way : kWays) {
+    for (const int answer : {ui::IDYES, ui::IDNO}) {
+      SCOPED_TRACE(std::string(WayName(way)) + (answer == ui::IDYES ? " yes" : " no"));
+      WriteSet("a", "user=ua\r\n");
+      WriteSet("b", "user=ub\r\n");
+      CLoginDlg& dialog = Open();
+      const std::size_t shown = m_dialogs.Messages().size();
+      TypeInto(CLoginDlg::IDC_USER, "changed");
+      m_dialogs.AnswerMessage(answer);
+      ClickSet(1, way);
+      ASSERT_EQ(m_dialogs.Messages().size(), shown + 1);
+      EXPECT_EQ(m_dialogs.Messages().back().text, CLoginDlg::kSaveChangedQuestion);
+      EXPECT_EQ(dialog.CurrentSetName(), "b");
+      EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "ub");
+      EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "a").user, answer == ui::IDYES ? "changed" : "ua");
+      EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "b").user, "ub");
 
-    // Going back without changes asks nothing.
-    ClickSet(0);
-    EXPECT_EQ(m_dialogs.Messages().size(), shown + 1);
+      // Going back without changes asks nothing.
+      ClickSet(0, way);
+      EXPECT_EQ(m_dialogs.Messages().size(), shown + 1);
+    }
   }
 }
 
@@ -389,6 +470,16 @@ TEST_F(LoginDlgTest, ResultValuesAfterOk) {
   EXPECT_EQ(CLoginSet::Load(m_temp.Path() + "/", "dsn"), CLoginSet::Values{});
 }
 
+// One byte over the longest name a set may have in a folder of this machine.
+const std::string kLongAscii(CLoginSet::MaxNameBytes("/tmp") + 1, 'n');
+const char* const kNameOneByteTooLong = kLongAscii.c_str();
+const std::string kLongKanji = [] {
+  std::string name;
+  for (int i = 0; i < 80; ++i) name += "日";
+  return name;
+}();
+const char* const kNameOf80Kanji = kLongKanji.c_str();
+
 TEST_F(LoginDlgTest, NewAndRenameRefuseExistingAndUnsafeNames) {
   WriteSet("a", "");
   WriteSet("b", "");
@@ -405,6 +496,9 @@ TEST_F(LoginDlgTest, NewAndRenameRefuseExistingAndUnsafeNames) {
       {CLoginDlg::IDC_NEW_LOGINSET, "../x", CLoginSetNameDlg::kInvalidNameMessage},
       {CLoginDlg::IDC_RENAME_LOGINSET, "..", CLoginSetNameDlg::kInvalidNameMessage},
       {CLoginDlg::IDC_NEW_LOGINSET, "", CLoginSetNameDlg::kInvalidNameMessage},
+      // Too long for a file name with the room its temporary needs, in bytes.
+      {CLoginDlg::IDC_NEW_LOGINSET, kNameOneByteTooLong, CLoginSetNameDlg::kInvalidNameMessage},
+      {CLoginDlg::IDC_RENAME_LOGINSET, kNameOf80Kanji, CLoginSetNameDlg::kInvalidNameMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -414,7 +508,7 @@ TEST_F(LoginDlgTest, NewAndRenameRefuseExistingAndUnsafeNames) {
     ASSERT_EQ(m_dialogs.Messages().size(), shown + 1);
     EXPECT_EQ(m_dialogs.Messages().back().text, c.message);
   }
-  EXPECT_EQ(m_nameDialogsLeftOpen, 3);
+  EXPECT_EQ(m_nameDialogsLeftOpen, 5);
   ASSERT_EQ(Sets()->count(), 2);
   EXPECT_EQ(Sets()->item(0)->text(), "a");
   EXPECT_EQ(Sets()->item(1)->text(), "b");
@@ -496,6 +590,213 @@ TEST_F(LoginDlgTest, ChoosingADatabaseFile) {
   ASSERT_EQ(request.filters.size(), 2u);
   EXPECT_EQ(request.filters[0].pattern, "*.mdb");
   EXPECT_EQ(request.filters[1].pattern, "*.db;*.sqlite;*.sqlite3");
+}
+
+// Every name the name dialog accepts is saved, listed, loaded, renamed to and
+// deleted as that same name.
+TEST_F(LoginDlgTest, EveryAcceptedNameRoundTripsAsItself) {
+  std::string longest;
+  // As many three-byte characters as the longest name allowed here holds.
+  while (longest.size() + 3 <= CLoginSet::MaxNameBytes(m_temp.Path())) longest += "日";
+  const std::string names[] = {"x.lsdy", "x.lsd", "a.lsd.lsd", ".hidden", " spaced ", "日本語の設定",
+                               "a.LSD",  "%s%n",  "*?[]",     "back\\slash", "tmp2", longest};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    // Made as "tmp" and saved with a server...
+    Open();
+    AnswerNameDialog("tmp");
+    Click(CLoginDlg::IDC_NEW_LOGINSET);
+    ClickSet(0);
+    TypeInto(CLoginDlg::IDC_SERVER, "srv");
+    m_dialogs.AnswerMessage(ui::IDYES);
+    Click(CLoginDlg::IDC_OK);
+    ASSERT_EQ(m_dialog->result(), QDialog::Accepted);
+
+    // ...renamed to the name and saved again with a user...
+    Open();
+    ASSERT_EQ(m_dialog->CurrentSetName(), "tmp");
+    AnswerNameDialog(QString::fromStdString(name));
+    Click(CLoginDlg::IDC_RENAME_LOGINSET);
+    ASSERT_EQ(m_nameDialogsLeftOpen, 0);
+    EXPECT_EQ(Sets()->item(0)->text().toStdString(), name);
+    TypeInto(CLoginDlg::IDC_USER, "u2");
+    m_dialogs.AnswerMessage(ui::IDYES);
+    Click(CLoginDlg::IDC_OK);
+    ASSERT_EQ(m_dialog->result(), QDialog::Accepted);
+
+    // ...comes back under its own name with both values, and is deleted.
+    CLoginDlg& dialog = Open();
+    ASSERT_EQ(Sets()->count(), 1);
+    EXPECT_EQ(Sets()->item(0)->text().toStdString(), name);
+    EXPECT_EQ(dialog.CurrentSetName(), name);
+    EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "srv");
+    EXPECT_EQ(Combo(CLoginDlg::IDC_USER)->currentText(), "u2");
+    m_dialogs.AnswerMessage(ui::IDOK);
+    Click(CLoginDlg::IDC_DELETE_LOGINSET);
+    EXPECT_EQ(Sets()->count(), 0);
+    EXPECT_TRUE(CLoginSet::ListNames(m_temp.Path() + "/").empty());
+  }
+  EXPECT_EQ(m_dialogs.Unscripted(), 0);
+}
+
+// A set file that cannot be written, renamed or deleted is reported, and the
+// dialog keeps what the user had.
+TEST_F(LoginDlgTest, SetFileFailuresAreReported) {
+  // A folder where the set file should go: saving "held" fails.
+  m_temp.AddFolder("held.lsd");
+  WriteSet("a", "server=a-host\r\n");
+  CLoginDlg& dialog = Open();
+  AnswerNameDialog("held");
+  Click(CLoginDlg::IDC_NEW_LOGINSET);
+  ClickSet(1);
+  TypeInto(CLoginDlg::IDC_SERVER, "typed-host");
+
+  // Leaving it with Yes: reported, and the edits stay with their set selected.
+  m_dialogs.AnswerMessage(ui::IDYES);
+  m_dialogs.AnswerMessage(ui::IDOK);
+  ClickSet(0, Way::Mouse, false);
+  std::vector<std::string> texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(texts[1].starts_with("ログイン設定「held」を保存できませんでした。\n")) << texts[1];
+  EXPECT_EQ(dialog.CurrentSetName(), "held");
+  EXPECT_TRUE(Sets()->item(1)->isSelected());
+  EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), "typed-host");
+
+  // OK with Yes: reported, and the dialog stays open.
+  m_dialogs.AnswerMessage(ui::IDYES);
+  m_dialogs.AnswerMessage(ui::IDOK);
+  Click(CLoginDlg::IDC_OK);
+  texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_TRUE(texts[3].starts_with("ログイン設定「held」を保存できませんでした。\n")) << texts[3];
+  EXPECT_TRUE(dialog.isVisible());
+
+  // Renaming "a" onto the folder's name (the edits of "held" dropped first).
+  m_dialogs.AnswerMessage(ui::IDNO);
+  ClickSet(0);
+  m_temp.AddFolder("b.lsd");
+  AnswerNameDialog("b");
+  m_dialogs.AnswerMessage(ui::IDOK);
+  Click(CLoginDlg::IDC_RENAME_LOGINSET);
+  texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_TRUE(texts[5].starts_with("ログイン設定「a」の名前を変更できませんでした。\n")) << texts[5];
+  EXPECT_EQ(Sets()->item(0)->text(), "a");
+  EXPECT_TRUE(std::filesystem::exists(m_temp / "a.lsd"));
+
+  // Deleting a set whose file became a folder meanwhile.
+  std::filesystem::remove(m_temp / "a.lsd");
+  m_temp.AddFolder("a.lsd");
+  m_dialogs.AnswerMessage(ui::IDOK);
+  m_dialogs.AnswerMessage(ui::IDOK);
+  Click(CLoginDlg::IDC_DELETE_LOGINSET);
+  texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 8u);
+  EXPECT_TRUE(texts[7].starts_with("ログイン設定「a」を削除できませんでした。\n")) << texts[6];
+  EXPECT_EQ(Sets()->count(), 2);
+  EXPECT_EQ(m_dialogs.Unscripted(), 0);
+}
+
+// Stored passwords that cannot be opened read empty, are reported once, and
+// saving the set or OK never writes the empty field over them.
+TEST_F(LoginDlgTest, UnreadablePasswordsAreReportedOnceAndKept) {
+  for (const char* name : {"a", "b"}) {
+    CLoginSet::Values values;
+    values.server = std::string(name) + "-host";
+    values.pass = "pw-of-" + values.server;
+    ASSERT_TRUE(CLoginSet::Save(m_temp.Path() + "/", name, values));
+  }
+  const std::string storedA = ReadFile(m_temp / "a.lsd");
+  std::filesystem::remove(vantrel::protect::KeyFilePath());
+
+  CLoginDlg& dialog = Open();
+  const std::string expected = std::string(CLoginDlg::kUnreadablePasswordMessage) + "\n鍵ファイル: " +
+                               vantrel::protect::KeyFilePath();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{expected});
+  EXPECT_EQ(Get<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), "");
+  ClickSet(1);
+  ClickSet(0);
+  EXPECT_EQ(MessageTexts().size(), 1u);
+
+  // A changed user is saved; the password stays as it was stored.
+  TypeInto(CLoginDlg::IDC_USER, "other");
+  m_dialogs.AnswerMessage(ui::IDYES);
+  Click(CLoginDlg::IDC_OK);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  const std::string after = ReadFile(m_temp / "a.lsd");
+  EXPECT_NE(after.find("user=other"), std::string::npos);
+  const std::size_t at = storedA.find("pass=");
+  EXPECT_NE(after.find(storedA.substr(at, storedA.find('\r', at) - at)), std::string::npos);
+
+  // The settings record's password alone is reported as well.
+  std::filesystem::remove(m_temp / "a.lsd");
+  std::filesystem::remove(m_temp / "b.lsd");
+  CLoginDlg::Inputs inputs{m_databases, m_servers, m_users, {}, {}, {}, {}, "", "(local)", "sa", ""};
+  inputs.passwordUnreadable = true;
+  CLoginDlg fromSettings(nullptr, inputs);
+  fromSettings.show();
+  EXPECT_EQ(MessageTexts().size(), 3u);
+  EXPECT_EQ(MessageTexts().back(), expected);
+}
+
+TEST_F(LoginDlgTest, KeyFileOthersCouldReadIsNarrowedAndReported) {
+  CLoginSet::Values values;
+  values.pass = "pw";
+  ASSERT_TRUE(CLoginSet::Save(m_temp.Path() + "/", "a", values));
+  vantrel::protect::TakeKeyTightenedNotice();
+  ASSERT_EQ(chmod(vantrel::protect::KeyFilePath().c_str(), 0640), 0);
+  Open();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(CLoginDlg::kKeyTightenedMessage) +
+                                                     "\n鍵ファイル: " + vantrel::protect::KeyFilePath()});
+  EXPECT_EQ(std::filesystem::status(vantrel::protect::KeyFilePath()).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(Get<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), "pw");
+}
+
+// A password inside a connection string goes to the connection, into the set
+// only protected, and into the remembered names not at all.
+TEST_F(LoginDlgTest, ConnectionStringPasswordIsNeverStoredInTheClear) {
+  WriteSet("dsn", "dbtype=ODBC\r\n");
+  const QString typed = QStringLiteral("Driver={PostgreSQL Unicode};Server=h;Pwd={Sec;ret-9};");
+  CLoginDlg& dialog = Open();
+  TypeInto(CLoginDlg::IDC_SERVER, typed);
+  m_dialogs.AnswerMessage(ui::IDYES);
+  Click(CLoginDlg::IDC_OK);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Server(), typed.toStdString());
+  EXPECT_EQ(m_servers, std::vector<std::string>{"Driver={PostgreSQL Unicode};Server=h;"});
+  EXPECT_EQ(m_serverSaves, 1);
+  EXPECT_EQ(ReadFile(m_temp / "dsn.lsd").find("Sec;ret-9"), std::string::npos);
+
+  Open();
+  EXPECT_EQ(Combo(CLoginDlg::IDC_SERVER)->currentText(), typed);
+  EXPECT_FALSE(m_dialog->IsLoginSetChanged("dsn"));
+}
+
+// At its default size the dialog shows the whole notice of every type and a
+// database file path of some depth, and fits a 1024 x 768 screen.
+TEST_F(LoginDlgTest, DefaultSizeShowsNoticeAndPathWhole) {
+  const std::string path = "/home/someone/databases/sales/inventory-2026.sqlite";
+  WriteSet("file", "dbtype=ACCESS\r\ndb=" + path + "\r\n");
+  CLoginDlg& dialog = Open();
+  EXPECT_LE(dialog.width(), 1024);
+  EXPECT_LE(dialog.height(), 768);
+  QLineEdit* database = Combo(CLoginDlg::IDC_DATABASE)->lineEdit();
+  EXPECT_EQ(database->text().toStdString(), path);
+  EXPECT_LT(database->fontMetrics().horizontalAdvance(database->text()), database->contentsRect().width() - 4);
+
+  auto* notice = Get<QPlainTextEdit>(CLoginDlg::IDC_NOTICE);
+  for (const int type : {CLoginDlg::kTypeSqlServer, CLoginDlg::kTypeOdbc, CLoginDlg::kTypeAccess}) {
+    SCOPED_TRACE(type);
+    ChooseType(type);
+    QApplication::processEvents();
+    EXPECT_EQ(notice->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(notice->horizontalScrollBar()->maximum(), 0);
+    // No line is wrapped: each text line is one line on screen.
+    for (QTextBlock block = notice->document()->begin(); block.isValid(); block = block.next()) {
+      EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+  }
 }
 
 }  // namespace

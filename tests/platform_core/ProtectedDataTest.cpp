@@ -136,6 +136,29 @@ TEST_F(ProtectedDataTest, DamagedKeyFileIsNeverReplaced) {
   EXPECT_EQ(content, "short");
 }
 
+// A key that others could read is narrowed to its owner before use (and
+// reported once); a key owned by someone else is never used.
+TEST_F(ProtectedDataTest, KeyFileOthersCouldReadIsNarrowedOrRefused) {
+  const std::string stored = ProtectOrFail("secret");
+  TakeKeyTightenedNotice();
+  std::string plain;
+
+  ASSERT_EQ(chmod(KeyFilePath().c_str(), 0644), 0);
+  EXPECT_TRUE(UnprotectText(stored, plain));
+  EXPECT_EQ(ModeOf(KeyFilePath()), 0600u);
+  EXPECT_TRUE(TakeKeyTightenedNotice());
+  EXPECT_FALSE(TakeKeyTightenedNotice());
+  EXPECT_TRUE(UnprotectText(stored, plain));
+  EXPECT_FALSE(TakeKeyTightenedNotice());
+
+  if (geteuid() != 0) GTEST_SKIP() << "giving the key to another user needs root";
+  ASSERT_EQ(chown(KeyFilePath().c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  EXPECT_FALSE(UnprotectText(stored, plain));
+  std::string again = "unchanged";
+  EXPECT_FALSE(ProtectText("x", again));
+  EXPECT_EQ(again, "unchanged");
+}
+
 // Several copies starting at once agree on one key, and a value protected by
 // one process opens in another (and after a reload).
 TEST_F(ProtectedDataTest, ProcessesShareOneKey) {
