@@ -159,7 +159,7 @@ int CAbstractWnd::SetToolbarImg(const tagTBIMGINFO* info) {
     }
     toolbar->setIconSize(QSize(info->cx, info->cy));
     return 1;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     vantrel::applog::WriteAppLog("ツールバーイメージの読み込み中にエラー発生");
     return 0;
   }
@@ -208,9 +208,13 @@ void CAbstractWnd::GetToolTipText(QWidget*, std::string& text) { text.clear(); }
 int CAbstractWnd::OnPopupMenuState(QMenu*) { return 1; }
 
 void CAbstractWnd::GetModuleFileName(std::string& path) {
-  path.assign(PATH_MAX, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(n > 0 && static_cast<size_t>(n) < path.size() ? static_cast<size_t>(n) : 0);
+  try {
+    path.assign(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(n > 0 && static_cast<size_t>(n) < path.size() ? static_cast<size_t>(n) : 0);
+  } catch (...) {
+    path.clear();
+  }
 }
 
 int CAbstractWnd::OnToolTioNotifyFunc(QWidget* owner, const QHelpEvent* event) {

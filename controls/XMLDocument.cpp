@@ -1,6 +1,5 @@
 #include "controls/XMLDocument.h"
 
-#include <new>
 #include <vector>
 
 #include <QCoreApplication>
@@ -33,7 +32,7 @@ int CXMLDocument::Initalize() {
     Release();
     m_pDocument = std::make_unique<QDomDocument>();
     return 1;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     Release();
     return 0;
   }
@@ -75,7 +74,7 @@ int CXMLDocument::LoadXML(const char* address) {
       return 0;
     }
     return m_rootItem.SetNode(m_pDocument->documentElement());
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return 0;
   }
 }
@@ -91,7 +90,7 @@ int CXMLDocument::Release() {
 void CXMLDocument::SetSettingsFile(const char* path) {
   try {
     m_strSettingsFile = path != nullptr ? path : "";
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     m_strSettingsFile.clear();
   }
 }

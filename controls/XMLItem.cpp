@@ -1,6 +1,5 @@
 #include "controls/XMLItem.h"
 
-#include <new>
 #include <string_view>
 
 #include <QDomNamedNodeMap>
@@ -32,7 +31,7 @@ int CXMLItem::SetNode(const QDomNode& node) {
       item->SetNode(child);
       m_aryChildren.push_back(std::move(item));
     }
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return 0;
   }
   return 1;

@@ -24,7 +24,7 @@ class CXMLItem {
   // Copies node and its non-text descendants into this item: the name is
   // replaced, attributes are added (a repeated name keeps the last value) and
   // children are appended. 1 on success; 0 for a null node or when memory runs
-  // out (the items built so far stay).
+  // out (the items built so far stay). Never throws.
   int SetNode(const QDomNode& node);
 
   // Frees every child item, recursively, and empties the child list.

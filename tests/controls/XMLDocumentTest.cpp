@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDomDocument>
 
 #include "controls/XMLDocument.h"
@@ -53,6 +54,23 @@ class XMLDocumentTest : public ::testing::Test {
   CXMLDocument m_document;
 };
 
+// Each test runs in a process of its own under CTest; run together, this one
+// comes first, before any application object exists.
+TEST(XMLDocumentWithoutApplicationTest, InitalizeNeedsTheApplicationObject) {
+  if (QCoreApplication::instance() != nullptr) {
+    GTEST_SKIP() << "an application object exists already";
+  }
+  TempFolder folder;
+  folder.AddFile("doc.xml", "<r/>");
+  CXMLDocument document;
+  EXPECT_EQ(document.Initalize(), 0);
+  EXPECT_EQ(document.LoadXML((folder / "doc.xml").c_str()), 0);
+  EXPECT_EQ(document.SaveXML(nullptr), 0);
+  vantrel::test::QtTestApp::Create();
+  EXPECT_EQ(document.Initalize(), 1);
+  EXPECT_EQ(document.LoadXML((folder / "doc.xml").c_str()), 1);
+}
+
 TEST_F(XMLDocumentTest, LoadNeedsInitalizeAndSaveWritesNothing) {
   const std::string path = File("doc.xml", kNews);
   EXPECT_EQ(m_document.LoadXML(path.c_str()), 0);
@@ -94,6 +112,11 @@ TEST_F(XMLDocumentTest, ItemTreeFollowsTheDocument) {
        {"#comment", "#cdata-section", "target", "e"}},
       {"prefixed names stay as written", "<ns:r xmlns:ns=\"urn:x\"><ns:e/><f/></ns:r>", "ns:r", {"ns:e", "f"}},
       {"Japanese names", "<お知らせ><項目/></お知らせ>", "お知らせ", {"項目"}},
+      {"Japanese names in Shift_JIS",
+       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><\x82\xa8\x92\x6d\x82\xe7\x82\xb9><\x8d\x80\x96\xda/>"
+       "</\x82\xa8\x92\x6d\x82\xe7\x82\xb9>",
+       "お知らせ",
+       {"項目"}},
       {"empty root", "<r/>", "r", {}},
   };
   ASSERT_EQ(m_document.Initalize(), 1);
