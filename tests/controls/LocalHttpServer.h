@@ -76,7 +76,7 @@ class LocalHttpServer {
         QObject::connect(socket, &QObject::destroyed, [request] { delete request; });
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
           request->append(socket->readAll());
-          if (request->contains("\r\n\r\n") && !request->isEmpty()) {
+          if (request->startsWith("GET ") && request->contains("\r\n\r\n")) {
             const QByteArray line = request->left(request->indexOf("\r\n"));
             request->clear();
             request->append("answered");  // no second answer on this socket
