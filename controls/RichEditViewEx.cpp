@@ -1,0 +1,5 @@
+#include "controls/RichEditViewEx.h"
+
+CRichEditViewEx::CRichEditViewEx(QWidget* parent) : QTextEdit(parent) {}
+
+CRichEditViewEx::~CRichEditViewEx() = default;

@@ -1,0 +1,65 @@
+#include "controls/XMLItem.h"
+
+#include <string_view>
+
+#include <QDomNamedNodeMap>
+#include <QDomNode>
+
+CXMLItem::CXMLItem() = default;
+
+CXMLItem::~CXMLItem() = default;
+
+int CXMLItem::SetNode(const QDomNode& node) {
+  if (node.isNull()) {
+    return 0;
+  }
+  try {
+    m_strName = node.nodeName().toStdString();
+
+    const QDomNamedNodeMap attributes = node.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+      const QDomNode attribute = attributes.item(i);
+      m_mapAttributes[attribute.nodeName().toStdString()] = attribute.nodeValue().toStdString();
+    }
+
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+      if (child.nodeType() == QDomNode::TextNode) {
+        continue;
+      }
+      auto item = std::make_unique<CXMLItem>();
+      // A child that cannot be filled is still listed, as far as it got.
+      item->SetNode(child);
+      m_aryChildren.push_back(std::move(item));
+    }
+  } catch (...) {
+    return 0;
+  }
+  return 1;
+}
+
+void CXMLItem::Release() { m_aryChildren.clear(); }
+
+const char* CXMLItem::GetTagName() const { return m_strName.c_str(); }
+
+const char* CXMLItem::GetAttrValue(const char* name) const {
+  if (name == nullptr) {
+    return nullptr;
+  }
+  const auto found = m_mapAttributes.find(std::string_view(name));
+  return found == m_mapAttributes.end() ? nullptr : found->second.c_str();
+}
+
+int CXMLItem::GetChildCount() const { return static_cast<int>(m_aryChildren.size()); }
+
+CXMLItem* CXMLItem::GetChildItem(int index) const {
+  if (index < 0 || index >= GetChildCount()) {
+    return nullptr;
+  }
+  return m_aryChildren[static_cast<size_t>(index)].get();
+}
+
+void CXMLItem::Clear() {
+  m_aryChildren.clear();
+  m_strName.clear();
+  m_mapAttributes.clear();
+}
