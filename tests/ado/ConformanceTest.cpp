@@ -175,6 +175,50 @@ TEST_P(ConformanceTest, EachValueKindArrives) {
   }
 }
 
+// An INTEGER column of SQLite holds 64-bit values, and so does the BIGINT
+// that PostgreSQL needs for them: none may be cut to 32 bits or rounded to a
+// double on the way.
+TEST_P(ConformanceTest, WideIntegersArriveExactly) {
+  const std::string table = Table("wide_integers");
+  Run("CREATE TABLE " + table + " (k INTEGER, n " + (IsPostgres() ? "BIGINT" : "INTEGER") + ")");
+  const char* values[] = {"2147483647",       "2147483648",       "-2147483649",          "4294967295",
+                          "4294967296",       "1700000000000",    "9007199254740992",     "9007199254740993",
+                          "-9007199254740993", "9223372036854775807", "-9223372036854775808"};
+  int key = 0;
+  for (const char* value : values) Run("INSERT INTO " + table + " VALUES (" + std::to_string(++key) + ", " + value + ")");
+  RecordsetPtr rs = Query("SELECT n FROM " + table + " ORDER BY k");
+  ASSERT_TRUE(rs);
+  for (const char* value : values) {
+    ASSERT_FALSE(rs->IsEOF()) << value;
+    const Variant& n = rs->Collect("n");
+    EXPECT_TRUE(n.Kind() == VariantKind::I4 || n.Kind() == VariantKind::I8) << value;
+    EXPECT_EQ(n.ToString(), value);
+    EXPECT_EQ(std::to_string(n.AsInt64()), value);
+    rs->MoveNext();
+  }
+  EXPECT_TRUE(rs->IsEOF());
+  EXPECT_TRUE(rs->ErrorText().empty()) << rs->ErrorText();
+
+  // Values that fit keep the narrow kind of their column.
+  rs = Query("SELECT k FROM " + table + " WHERE k = 1");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->Collect("k").Kind(), VariantKind::I4);
+}
+
+TEST_P(ConformanceTest, UnsignedSystemColumnsArriveExactly) {
+  if (!IsPostgres()) GTEST_SKIP() << "object and transaction ids are PostgreSQL's";
+  RecordsetPtr rs = Query(
+      "SELECT CAST(4294967295 AS oid) AS o, CAST('4294967295' AS xid) AS x, CAST(2147483648 AS oid) AS half");
+  ASSERT_TRUE(rs);
+  for (const char* field : {"o", "x"}) {
+    EXPECT_EQ(rs->Collect(field).ToString(), "4294967295") << field;
+    EXPECT_EQ(rs->Collect(field).AsInt64(), 4294967295LL) << field;
+  }
+  EXPECT_EQ(rs->Collect("half").ToString(), "2147483648");
+  EXPECT_EQ(rs->Collect("o").Kind(), VariantKind::UI4);
+  EXPECT_EQ(rs->GetField(rs->FieldIndex("o")).Type(), adUnsignedInt);
+}
+
 TEST_P(ConformanceTest, EmptyResultCollectAndStatementsWithoutRows) {
   const std::string table = Table("empty_result");
   std::string error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "db/ado/DataTypes.h"
@@ -37,6 +38,18 @@ Variant TimestampValue(const SQL_TIMESTAMP_STRUCT& d) {
   t.hour = d.hour, t.minute = d.minute, t.second = d.second;
   t.nanosecond = static_cast<int>(d.fraction);
   return Variant::FromDate(t);
+}
+
+// The narrowest kind that holds the value exactly, as far as the column's
+// declared kind allows.
+Variant IntegerValue(SQLBIGINT v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Variant::FromI4(static_cast<std::int32_t>(v));
+  return Variant::FromI8(v);
+}
+
+Variant UnsignedIntegerValue(SQLBIGINT v) {
+  if (v >= 0 && v <= static_cast<SQLBIGINT>(UINT32_MAX)) return Variant::FromUI4(static_cast<std::uint32_t>(v));
+  return Variant::FromI8(v);
 }
 
 Variant TinyValue(SQLSMALLINT v) {
@@ -111,7 +124,12 @@ void OdbcCursor::Describe() {
     }
     FieldInfo& info = m_fields[number - 1];
     Column& column = m_columns[number - 1];
-    column.type = OdbcTypeMap::ForColumn(sqlType, size);
+    SQLLEN isUnsigned = SQL_FALSE;
+    if (!OdbcDiagnostics::Succeeded(
+            SQLColAttributeW(m_stmt, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned))) {
+      isUnsigned = SQL_FALSE;
+    }
+    column.type = OdbcTypeMap::ForColumn(sqlType, size, isUnsigned == SQL_TRUE);
     const size_t nameUnits = std::min<size_t>(std::max<SQLSMALLINT>(nameLength, 0), (m_wide ? name.size() : narrowName.size()) - 1);
     info.name = m_wide ? Utf16Codec::ToUtf8(name.data(), nameUnits)
                        : Utf16Codec::Sanitize(std::string_view(reinterpret_cast<const char*>(narrowName.data()), nameUnits));
@@ -219,8 +237,11 @@ Variant OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row) {
   const auto& buffer = column.buffer;
   switch (column.type.kind) {
     case OdbcValueKind::Int16: return Variant::FromI2(Cell<SQLSMALLINT>(buffer, row));
-    case OdbcValueKind::Int32: return Variant::FromI4(Cell<SQLINTEGER>(buffer, row));
+    case OdbcValueKind::UInt16: return Variant::FromI4(Cell<SQLINTEGER>(buffer, row));
+    case OdbcValueKind::Int32: return IntegerValue(Cell<SQLBIGINT>(buffer, row));
+    case OdbcValueKind::UInt32: return UnsignedIntegerValue(Cell<SQLBIGINT>(buffer, row));
     case OdbcValueKind::Int64: return Variant::FromI8(Cell<SQLBIGINT>(buffer, row));
+    case OdbcValueKind::UInt64: return Variant::FromUI8(Cell<SQLUBIGINT>(buffer, row));
     case OdbcValueKind::TinyInt: return TinyValue(Cell<SQLSMALLINT>(buffer, row));
     case OdbcValueKind::Float: return Variant::FromR4(Cell<SQLREAL>(buffer, row));
     case OdbcValueKind::Double: return Variant::FromR8(Cell<SQLDOUBLE>(buffer, row));
@@ -258,6 +279,7 @@ Variant OdbcCursor::ReadValue(SQLUSMALLINT number) {
     SQLSMALLINT i16;
     SQLINTEGER i32;
     SQLBIGINT i64;
+    SQLUBIGINT u64;
     SQLREAL r4;
     SQLDOUBLE r8;
     SQLCHAR bit;
@@ -271,8 +293,11 @@ Variant OdbcCursor::ReadValue(SQLUSMALLINT number) {
   if (indicator == SQL_NULL_DATA) return Variant::MakeNull();
   switch (type.kind) {
     case OdbcValueKind::Int16: return Variant::FromI2(value.i16);
-    case OdbcValueKind::Int32: return Variant::FromI4(value.i32);
+    case OdbcValueKind::UInt16: return Variant::FromI4(value.i32);
+    case OdbcValueKind::Int32: return IntegerValue(value.i64);
+    case OdbcValueKind::UInt32: return UnsignedIntegerValue(value.i64);
     case OdbcValueKind::Int64: return Variant::FromI8(value.i64);
+    case OdbcValueKind::UInt64: return Variant::FromUI8(value.u64);
     case OdbcValueKind::TinyInt: return TinyValue(value.i16);
     case OdbcValueKind::Float: return Variant::FromR4(value.r4);
     case OdbcValueKind::Double: return Variant::FromR8(value.r8);
