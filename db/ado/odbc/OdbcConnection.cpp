@@ -4,10 +4,13 @@
 #include <link.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
+#include "db/ado/ConnectionString.h"
 #include "db/ado/Provider.h"
 #include "db/ado/odbc/OdbcDiagnostics.h"
+#include "db/ado/odbc/OdbcDriverProfile.h"
 #include "db/ado/odbc/OdbcStatement.h"
 #include "db/ado/odbc/Utf16Codec.h"
 
@@ -79,12 +82,41 @@ std::shared_ptr<OdbcConnection> OdbcConnection::Connect(const std::string& conne
   SetTimeout(dbc, SQL_ATTR_LOGIN_TIMEOUT, timeoutSeconds);
   SetTimeout(dbc, SQL_ATTR_CONNECTION_TIMEOUT, timeoutSeconds);
 
-  std::vector<SQLWCHAR> text = Utf16Codec::ToUtf16(connectionString);
-  SQLWCHAR completed[1024];
-  SQLSMALLINT completedLength = 0;
-  OdbcDiagnostics::Check(SQLDriverConnectW(dbc, nullptr, text.data(), static_cast<SQLSMALLINT>(text.size() - 1),
-                                           completed, 1024, &completedLength, SQL_DRIVER_NOPROMPT),
-                         SQL_HANDLE_DBC, dbc, "SQLDriverConnectW");
+  const OdbcDriverProfile profile = OdbcDriverSettings::Profile(connectionString);
+  const std::string settled = OdbcDriverSettings::Apply(connectionString, profile);
+  // A driver with only ANSI entry points reads the string's bytes as they
+  // are (UTF-8); through the wide call the driver manager would narrow each
+  // character to one byte, and a path with Japanese names would lead
+  // somewhere else. Only text outside ASCII makes the difference.
+  const bool ascii = std::all_of(settled.begin(), settled.end(), [](char c) { return (c & 0x80) == 0; });
+  const bool narrow = !ascii && !OdbcDriverSettings::HasWideEntryPoints(profile.library);
+  if (settled.size() > 32767) throw Error("接続文字列が長すぎます。");
+  SQLRETURN rc;
+  if (narrow) {
+    std::string text = settled;
+    SQLCHAR completed[1024];
+    SQLSMALLINT completedLength = 0;
+    rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLSMALLINT>(text.size()),
+                          completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT);
+  } else {
+    std::vector<SQLWCHAR> text = Utf16Codec::ToUtf16(settled);
+    SQLWCHAR completed[1024];
+    SQLSMALLINT completedLength = 0;
+    rc = SQLDriverConnectW(dbc, nullptr, text.data(), static_cast<SQLSMALLINT>(text.size() - 1), completed, 1024,
+                           &completedLength, SQL_DRIVER_NOPROMPT);
+  }
+  if (!OdbcDiagnostics::Succeeded(rc) && profile.family == OdbcDriverFamily::Sqlite) {
+    // SQLite's driver only says that the connect failed; a missing file is
+    // the usual reason, and the one the user can act on.
+    const auto attributes = provider::ParseConnectionAttributes(settled);
+    const std::string* file = provider::FindAttribute(attributes, {"Database"});
+    std::error_code ec;
+    if (file != nullptr && !std::filesystem::exists(*file, ec)) {
+      throw Error("データベースファイル \"" + *file + "\" がありません。\n" +
+                  OdbcDiagnostics::Describe(rc, SQL_HANDLE_DBC, dbc, "SQLDriverConnect", !narrow));
+    }
+  }
+  OdbcDiagnostics::Check(rc, SQL_HANDLE_DBC, dbc, "SQLDriverConnect", !narrow);
   connection->m_connected = true;
 
   const SQLUINTEGER extensions = connection->InfoMask(SQL_GETDATA_EXTENSIONS);
