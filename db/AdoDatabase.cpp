@@ -317,7 +317,9 @@ RecordsetPtr CAdoDatabase::ExecSQL(const char* lpszSQL) {
       DispError(m_pCommand->ErrorText().c_str());
       return nullptr;
     }
-    if (kind == 0) return nullptr;
+    // A text that starts with a statement without rows may still hold a
+    // query after it: its rows are the answer.
+    if (kind == 0 && !recordset->IsOpen()) return nullptr;
     return recordset;
   } catch (...) {
     DispCurrentException();

@@ -116,9 +116,10 @@ class CAdoDatabase {
   // no word boundary. Never touches the error text.
   int CheckCommandType(const char* lpszSQL) const;
 
-  // Runs a statement unchanged. The record set for kinds 1 and -1 (it may be
-  // closed when the statement produced no rows); null for kind 0 and on
-  // failure (error text set).
+  // Runs a text unchanged: every statement of it, in order. The record set
+  // holds the rows of the first statement that returns rows. For kinds 1 and
+  // -1 it is returned also when closed (no statement returned rows); for
+  // kind 0 only when open, else null. Null on failure (error text set).
   RecordsetPtr ExecSQL(const char* lpszSQL);
   // A dynamic read-only record set over a query; null on failure.
   RecordsetPtr OpenRecordSet(const char* lpszSQL);

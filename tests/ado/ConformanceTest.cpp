@@ -219,6 +219,47 @@ TEST_P(ConformanceTest, UnsignedSystemColumnsArriveExactly) {
   EXPECT_EQ(rs->GetField(rs->FieldIndex("o")).Type(), adUnsignedInt);
 }
 
+// A text of several statements: every statement runs, in order, and the
+// answer is the rows of the first statement that returns rows.
+TEST_P(ConformanceTest, EveryStatementRunsAndTheFirstRowsAreTheAnswer) {
+  const std::string table = Table("several");
+  Run("CREATE TABLE " + table + " (n INTEGER)");
+  // A leading statement without rows that sets something, per back end.
+  const std::string setting = IsPostgres() ? "SET client_min_messages TO warning" : "PRAGMA cache_size = 500";
+  struct Case {
+    std::string text;
+    std::vector<std::string> rows;  // the answer's column "v"; empty: no rows expected
+    long long countAfter;           // rows in the table afterwards
+  };
+  const Case cases[] = {
+      {"INSERT INTO " + table + " VALUES (1); SELECT n AS v FROM " + table + "; INSERT INTO " + table +
+           " VALUES (2); SELECT 'second' AS v",
+       {"1"}, 2},
+      {setting + "; SELECT 'after a setting' AS v", {"after a setting"}, 2},
+      {"SELECT 'first' AS v; SELECT 'second' AS v;", {"first"}, 2},
+      {"SELECT 'a;b' AS v; -- a comment; with a semicolon\n /* and; another */", {"a;b"}, 2},
+      {"INSERT INTO " + table + " VALUES (3); INSERT INTO " + table + " VALUES (4)", {}, 4},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    RecordsetPtr rs = test::Execute(m_connection, c.text, &error);
+    ASSERT_TRUE(rs) << c.text << ": " << error;
+    std::vector<std::string> rows;
+    for (; rs->IsOpen() && !rs->IsEOF(); rs->MoveNext()) rows.push_back(rs->Collect("v").ToString());
+    EXPECT_TRUE(rs->ErrorText().empty()) << c.text << ": " << rs->ErrorText();
+    EXPECT_EQ(rows, c.rows) << c.text;
+    rs.reset();
+    RecordsetPtr count = Query("SELECT count(*) AS c FROM " + table);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->Collect("c").AsInt64(), c.countAfter) << c.text;
+  }
+
+  // A failing statement after the rows fails the text with its message.
+  std::string error;
+  EXPECT_EQ(test::Execute(m_connection, "SELECT 1 AS v; INSERT INTO no_such_table_here VALUES (1)", &error), nullptr);
+  EXPECT_NE(error.find("no_such_table_here"), std::string::npos) << error;
+}
+
 TEST_P(ConformanceTest, EmptyResultCollectAndStatementsWithoutRows) {
   const std::string table = Table("empty_result");
   std::string error;

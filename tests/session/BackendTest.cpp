@@ -148,6 +148,27 @@ TEST_P(BackendTest, UpdateThroughExecSqlIsSeenByTheNextQuery) {
   EXPECT_EQ(m_db->GetFieldValue(rows, "名前").ToString(), "更新済み");
 }
 
+// The grid shows the rows of the first statement of a text that returns
+// rows, whatever runs before or after it.
+TEST_P(BackendTest, ExecSqlAnswersWithTheFirstRowsOfATextAfterRunningItAll) {
+  const std::string table = Quoted(m_table);
+  RecordsetPtr rows = m_db->ExecSQL(("insert into " + table + " values (3, '三', 3); select count(*) as n from " + table +
+                                     "; delete from " + table + " where id = 3; select 'later' as n")
+                                        .c_str());
+  ASSERT_NE(rows, nullptr) << m_db->GetError();
+  ASSERT_TRUE(rows->IsOpen());
+  EXPECT_EQ(m_db->GetFieldValue(rows, "n").AsInt64(), 3);
+  EXPECT_STREQ(m_db->GetError(), "");
+  rows.reset();
+
+  RecordsetPtr count = m_db->ExecSQL(("select count(*) as n from " + table).c_str());
+  ASSERT_NE(count, nullptr) << m_db->GetError();
+  EXPECT_EQ(m_db->GetFieldValue(count, "n").AsInt64(), 2);
+
+  // Kind 0 without any rows stays null.
+  Exec("update " + table + " set amount = 1 where id = 1; update " + table + " set amount = 2 where id = 2");
+}
+
 TEST_P(BackendTest, TablesAndTheirKinds) {
   EXPECT_EQ(m_db->GetTableInfo(m_table.c_str()), nullptr);
   RecordsetPtr tables = m_db->GetTables(nullptr);

@@ -122,7 +122,9 @@ std::shared_ptr<OdbcConnection> OdbcConnection::Connect(const std::string& conne
   const SQLUINTEGER extensions = connection->InfoMask(SQL_GETDATA_EXTENSIONS);
   const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_BLOCK | SQL_GD_BOUND;
   connection->m_getDataInBlocks = (extensions & needed) == needed;
-  connection->m_wide = DriverHasWideFunctions(connection->InfoText(SQL_DRIVER_NAME));
+  const std::string driverName = connection->InfoText(SQL_DRIVER_NAME);
+  connection->m_wide = DriverHasWideFunctions(driverName);
+  connection->m_oneStatementPerCall = OdbcDriverSettings::FamilyOfLibrary(driverName) == OdbcDriverFamily::Sqlite;
   return connection;
 }
 

@@ -88,8 +88,36 @@ OdbcCursor::OdbcCursor(std::unique_ptr<OdbcStatement> statement)
   Bind();
 }
 
+OdbcCursor::~OdbcCursor() {
+  if (m_resultsSkipped) return;
+  try {
+    m_stmt = m_statement->Handle();
+    SkipRemainingResults();
+  } catch (...) {
+    // Closing a result nobody reads to its end: a later statement's failure
+    // has no one left to tell.
+  }
+}
+
+void OdbcCursor::SkipRemainingResults() {
+  // The rows of this result are read or dropped; SQLMoreResults moves on to
+  // the next statement's result. A bound count of steps guards against a
+  // driver that never says "no more".
+  m_resultsSkipped = true;
+  for (int result = 0; result < 100000; ++result) {
+    SQLRETURN rc;
+    {
+      OdbcStatement::BusyGuard busy(*m_statement);
+      rc = SQLMoreResults(m_stmt);
+    }
+    if (rc == SQL_NO_DATA) return;
+    Check(rc, "SQLMoreResults");
+  }
+}
+
 void OdbcCursor::ThrowDiagnostics(SQLRETURN rc, const char* what) {
   m_done = true;
+  m_resultsSkipped = true;
   throw Error(OdbcDiagnostics::Describe(rc, SQL_HANDLE_STMT, m_stmt, what, m_wide));
 }
 
@@ -195,6 +223,9 @@ bool OdbcCursor::FetchNextRowset() {
   }
   if (rc == SQL_NO_DATA) {
     m_done = true;
+    // Bound buffers belong to this result only.
+    if (m_bound) SQLFreeStmt(m_stmt, SQL_UNBIND);
+    SkipRemainingResults();
     return false;
   }
   if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLFetch");

@@ -1,12 +1,14 @@
 #include "db/ado/odbc/OdbcSession.h"
 
 #include "db/ado/DataTypes.h"
+#include "db/ado/MemoryCursor.h"
 #include "db/ado/SchemaFields.h"
 #include "db/ado/odbc/OdbcCursor.h"
 #include "db/ado/odbc/OdbcDiagnostics.h"
 #include "db/ado/odbc/OdbcStatement.h"
 #include "db/ado/odbc/OdbcTypeMap.h"
 #include "db/ado/odbc/Utf16Codec.h"
+#include "db/ado/sqlite/SqliteScript.h"
 
 namespace ado::odbc {
 
@@ -47,6 +49,22 @@ std::unique_ptr<OdbcStatement> OdbcSession::NewStatement() {
 }
 
 std::unique_ptr<provider::Cursor> OdbcSession::Execute(const std::string& sql, long timeoutSeconds) {
+  if (!m_connection->OneStatementPerCall()) return ExecuteText(sql, timeoutSeconds);
+  const std::vector<std::string_view> statements = provider::SplitSqliteStatements(sql);
+  // A single statement goes as it was written, from its leading blanks and
+  // comments to its ';' (the driver refuses even a comment after that).
+  if (statements.empty()) return ExecuteText(sql, timeoutSeconds);
+  std::unique_ptr<provider::Cursor> result;
+  for (size_t i = 0; i < statements.size(); ++i) {
+    std::unique_ptr<provider::Cursor> cursor = ExecuteText(std::string(statements[i]), timeoutSeconds);
+    if (!cursor || result) continue;
+    if (i + 1 == statements.size()) return cursor;
+    result = provider::MemoryCursor::ReadWhole(*cursor);
+  }
+  return result;
+}
+
+std::unique_ptr<provider::Cursor> OdbcSession::ExecuteText(const std::string& sql, long timeoutSeconds) {
   auto statement = NewStatement();
   SQLHSTMT stmt = statement->Handle();
   // Not every driver has statement time-outs; without one the statement
@@ -71,7 +89,7 @@ std::unique_ptr<provider::Cursor> OdbcSession::Execute(const std::string& sql, l
     OdbcDiagnostics::Check(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols", m_connection->IsWide());
     if (columns > 0) return std::make_unique<OdbcCursor>(std::move(statement));
     // A statement without rows: the first result of the batch that has a
-    // result set, if any, is the answer.
+    // result set, if any, is the answer; the cursor steps over the rest.
     {
       OdbcStatement::BusyGuard busy(*statement);
       rc = SQLMoreResults(stmt);
