@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "common/log/AppLogWriter.h"
@@ -493,10 +494,16 @@ CColumnInfo* CAdoDatabase::GetColumnInfo(const char* lpszTable) {
       return nullptr;
     }
     const std::string_view table = OrEmpty(lpszTable);
+    // Tables of one name in several schemas: the columns are those of the
+    // first schema that has it, never a mix.
+    std::optional<std::string> schema;
     while (!recordset->IsEOF()) {
       ado::Variant tableName;
       if (!ReadFieldValue(recordset, "TABLE_NAME", tableName)) return nullptr;
-      if (tableName.ToString() == table) {
+      ado::Variant tableSchema;
+      if (tableName.ToString() == table && !ReadFieldValue(recordset, "TABLE_SCHEMA", tableSchema)) return nullptr;
+      if (tableName.ToString() == table && !schema) schema = tableSchema.ToString();
+      if (tableName.ToString() == table && *schema == tableSchema.ToString()) {
         ado::Variant name;
         ado::Variant type;
         ado::Variant nullable;

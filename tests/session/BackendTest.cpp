@@ -218,6 +218,48 @@ TEST_P(BackendTest, ColumnInfoOfOneTable) {
   EXPECT_EQ(m_db->GetColumnInfo(upper.c_str()), nullptr);
 }
 
+// Every table that GetTables lists gives its columns, also one outside the
+// connection's first schema. Where two schemas have a table of one name, the
+// connection's own schema wins and the other adds nothing.
+TEST_P(BackendTest, ColumnInfoOfTablesInOtherSchemas) {
+  if (GetParam() == Backend::SqliteFile) GTEST_SKIP() << "a database file has one schema";
+  const std::string own = UniqueName("own_schema");
+  const std::string japanese = UniqueName("会計");
+  Exec("create schema " + Quoted(own) + "; create schema " + Quoted(japanese));
+  Exec("create table " + Quoted(own) + ".ledger (a integer, b varchar(5))");
+  Exec("create table " + Quoted(japanese) + ".伝票 (番号 integer, 摘要 varchar(30), 金額 numeric)");
+  // The same name as the fixture's table, with other columns.
+  Exec("create table " + Quoted(own) + "." + Quoted(m_table) + " (other integer)");
+  struct Case {
+    std::string table;
+    std::vector<std::string> columns;  // empty: only that the table has some
+  };
+  const Case cases[] = {
+      {"ledger", {"a", "b"}},
+      {"伝票", {"番号", "摘要", "金額"}},
+      {"pg_class", {}},
+      {m_table, {"id", "名前", "amount"}},
+  };
+  RecordsetPtr tables = m_db->GetTables(nullptr);
+  ASSERT_NE(tables, nullptr) << m_db->GetError();
+  for (const Case& c : cases) {
+    // The driver lists system tables only when asked to; their columns still come.
+    if (c.table != "pg_class") {
+      EXPECT_NE(m_db->GetTableInfo(c.table.c_str()), nullptr) << c.table;
+    }
+    std::unique_ptr<CColumnInfo> info(m_db->GetColumnInfo(c.table.c_str()));
+    ASSERT_NE(info, nullptr) << c.table << ": " << m_db->GetError();
+    std::vector<std::string> names;
+    for (int i = 0; i < info->GetSize(); ++i) names.emplace_back(info->GetInfo(i)->szName);
+    if (c.columns.empty()) {
+      EXPECT_THAT(names, testing::Contains("relname")) << c.table;
+    } else {
+      EXPECT_EQ(names, c.columns) << c.table;
+    }
+  }
+  Exec("drop schema " + Quoted(own) + " cascade; drop schema " + Quoted(japanese) + " cascade");
+}
+
 TEST_P(BackendTest, RecordSetOutlivesCloseAndTheSession) {
   RecordsetPtr rows = m_db->OpenRecordSet(("select id, 名前 from " + Quoted(m_table) + " order by id").c_str());
   ASSERT_NE(rows, nullptr) << m_db->GetError();

@@ -1,5 +1,8 @@
 #include "db/ado/odbc/OdbcSession.h"
 
+#include <iterator>
+#include <set>
+
 #include "db/ado/DataTypes.h"
 #include "db/ado/MemoryCursor.h"
 #include "db/ado/SchemaFields.h"
@@ -123,20 +126,41 @@ provider::Rowset OdbcSession::Tables() {
   return rowset;
 }
 
-provider::Rowset OdbcSession::Columns() {
+std::vector<Variant> OdbcSession::ColumnRows(bool everySchema, size_t& width) {
   auto statement = NewStatement();
   SQLHSTMT stmt = statement->Handle();
   // "%" for the table: some drivers read a null table name as "no table".
   SQLWCHAR all[] = {'%', 0};
+  SQLWCHAR allSchemas[] = {'%', 0};
   {
     OdbcStatement::BusyGuard busy(*statement);
-    OdbcDiagnostics::Check(SQLColumnsW(stmt, nullptr, 0, nullptr, 0, all, SQL_NTS, nullptr, 0), SQL_HANDLE_STMT,
-                           stmt, "SQLColumnsW", m_connection->IsWide());
+    OdbcDiagnostics::Check(SQLColumnsW(stmt, nullptr, 0, everySchema ? allSchemas : nullptr,
+                                       everySchema ? SQL_NTS : 0, all, SQL_NTS, nullptr, 0),
+                           SQL_HANDLE_STMT, stmt, "SQLColumnsW", m_connection->IsWide());
   }
   OdbcCursor cursor(std::move(statement));
-  const size_t width = cursor.Fields().size();
+  width = cursor.Fields().size();
   if (width < 11) throw Error("SQLColumnsW returned " + std::to_string(width) + " columns, expected at least 11");
-  std::vector<Variant> values = ReadAll(cursor);
+  return ReadAll(cursor);
+}
+
+provider::Rowset OdbcSession::Columns() {
+  // A null schema is the connection's own (psqlODBC: the search path), whose
+  // tables an unqualified name means; they come first. The tables list holds
+  // every schema's tables, so the other schemas' columns follow.
+  size_t width = 0;
+  std::vector<Variant> values = ColumnRows(false, width);
+  std::set<std::string> ownSchemas;
+  for (size_t r = 0; r < values.size() / width; ++r) ownSchemas.insert(values[r * width + 1].ToString());
+  size_t otherWidth = 0;
+  std::vector<Variant> others = ColumnRows(true, otherWidth);
+  if (otherWidth == width) {
+    for (size_t r = 0; r < others.size() / width; ++r) {
+      auto row = others.begin() + static_cast<std::ptrdiff_t>(r * width);
+      if (ownSchemas.contains(row[1].ToString())) continue;
+      values.insert(values.end(), std::make_move_iterator(row), std::make_move_iterator(row + static_cast<std::ptrdiff_t>(width)));
+    }
+  }
 
   provider::Rowset rowset;
   rowset.fields = provider::ColumnsSchemaFields();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/ado/Provider.h"
 #include "db/ado/odbc/OdbcConnection.h"
@@ -32,6 +33,9 @@ class OdbcSession : public provider::Session {
 
  private:
   std::unique_ptr<OdbcStatement> NewStatement();
+  // Every row of SQLColumns for all tables of the connection's own schema, or
+  // of every schema; width receives the number of values per row.
+  std::vector<Variant> ColumnRows(bool everySchema, size_t& width);
   // One call of the driver with the whole text.
   std::unique_ptr<provider::Cursor> ExecuteText(const std::string& sql, long timeoutSeconds);
 
