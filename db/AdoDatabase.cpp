@@ -14,6 +14,7 @@
 #include "db/SqlNames.h"
 #include "db/ado/Command.h"
 #include "db/ado/Connection.h"
+#include "db/ado/ConnectionString.h"
 #include "db/ado/DataTypes.h"
 #include "db/ado/Recordset.h"
 
@@ -184,13 +185,18 @@ int CAdoDatabase::ConnectSqlServer(const char* lpszServer, const char* lpszUser,
   const char* user = OrEmpty(lpszUser);
   const char* password = OrEmpty(lpszPassword);
   const char* database = OrEmpty(lpszDatabase);
+  // Each value quoted where it needs it, so that whatever was typed reaches
+  // the driver exactly and can never end its attribute or add another.
+  using ado::provider::QuoteOdbcValue;
+  using ado::provider::QuoteOleDbValue;
   std::string connect;
   if (*user == '\0' && *password == '\0') {
-    connect = Format("driver={sql server};SERVER=%s;Database=%s;UID=%s;PWD=%s;", server, database, user,
-                     password);
+    connect = Format("driver={sql server};SERVER=%s;Database=%s;UID=%s;PWD=%s;", QuoteOdbcValue(server).c_str(),
+                     QuoteOdbcValue(database).c_str(), user, password);
   } else {
-    connect = Format("Provider=SQLOLEDB; Server=%s; User Id=%s; Password=%s; Initial Catalog=%s;", server,
-                     user, password, database);
+    connect = Format("Provider=SQLOLEDB; Server=%s; User Id=%s; Password=%s; Initial Catalog=%s;",
+                     QuoteOleDbValue(server).c_str(), QuoteOleDbValue(user).c_str(),
+                     QuoteOleDbValue(password).c_str(), QuoteOleDbValue(database).c_str());
   }
   return Connect(connect.c_str(), DB_SQLSERVER);
 }

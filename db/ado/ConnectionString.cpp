@@ -66,20 +66,6 @@ std::string_view DropOneTrailingSemicolon(std::string_view text) {
   return text;
 }
 
-// A value as it may stand in an OLE DB connection string.
-std::string QuoteOleDbValue(std::string_view value) {
-  bool needsQuotes = value.find_first_of(";\"'") != std::string_view::npos ||
-                     (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
-  if (!needsQuotes) return std::string(value);
-  std::string quoted = "\"";
-  for (char c : value) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
 bool StartsWithBytes(const char* data, size_t size, size_t offset, const char* expected, size_t expectedSize) {
   return size >= offset + expectedSize && std::memcmp(data + offset, expected, expectedSize) == 0;
 }
@@ -197,8 +183,26 @@ const std::string* FindAttribute(const std::vector<ConnectionAttribute>& attribu
   return nullptr;
 }
 
+std::string QuoteOleDbValue(std::string_view value) {
+  const bool needsQuotes = value.find_first_of(";\"'") != std::string_view::npos ||
+                           (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '{'));
+  if (!needsQuotes) return std::string(value);
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 std::string QuoteOdbcValue(std::string_view value) {
-  if (value.find_first_of(";{}") == std::string_view::npos) return std::string(value);
+  // A leading quote is plain text to ODBC, but a reader of the OLE DB form
+  // would take it for an opening quote.
+  const bool needsBraces =
+      value.find_first_of(";{}") != std::string_view::npos ||
+      (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"' || value.front() == '\''));
+  if (!needsBraces) return std::string(value);
   std::string quoted = "{";
   for (char c : value) {
     if (c == '}') quoted += '}';
