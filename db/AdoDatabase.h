@@ -7,9 +7,16 @@
 // returns 0 or a null handle and leaves the reason in GetError(); nothing
 // throws out of this class.
 //
-// Threads: no locks. Any thread may call an operation, one thread at a time.
+// Threads: one thread at a time uses a session, and it need not be the one
+// that made it: a worker may take over a session and close or destroy it on
+// its own thread. The exceptions: Cancel and IsConnected may be called from
+// any thread at any time, and Close from another thread while a statement
+// runs is safe (the statement finishes or fails, and the connection closes
+// when it ends).
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,7 +68,7 @@ class CAdoDatabase {
   int IsConnect();
   // The same without touching the error text, so that the UI may ask while a
   // worker's statement leaves its error there.
-  bool IsConnected() const { return m_bConnect != 0; }
+  bool IsConnected() const { return m_bConnect.load() != 0; }
 
   // Opens a connection with the connection string and records the type on
   // success. The first success of the process switches this library's
@@ -87,7 +94,8 @@ class CAdoDatabase {
   int Close();
 
   // Stops the statement that another thread runs on the session, if any; a
-  // later statement is not affected. Any thread; never touches the error text.
+  // later statement is not affected. Any thread, also while the session is
+  // being closed; never touches the error text.
   void Cancel();
 
   // Empties the error text and returns the type of the last successful connect.
@@ -162,7 +170,13 @@ class CAdoDatabase {
   // Only inside a catch block.
   void DispCurrentException();
   // The command object set up for one statement on the session's connection.
-  void PrepareCommand(const char* lpszSQL, long nCommandType);
+  static void PrepareCommand(const ado::CommandPtr& command, const ado::ConnectionPtr& connection,
+                             const char* lpszSQL, long nCommandType);
+  // The objects as they are now; copies that stay valid whatever another
+  // thread does to the session meanwhile.
+  ado::ConnectionPtr ConnectionObject() const;
+  ado::CommandPtr CommandObject() const;
+  void SetObjects(ado::ConnectionPtr connection, ado::CommandPtr command);
   RecordsetPtr OpenRecordSetWithLock(const char* lpszSQL, int nLockType);
   // GetFieldValue that also tells whether the read failed.
   bool ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value);
@@ -173,7 +187,8 @@ class CAdoDatabase {
 
   std::string m_strError;
   int m_bErrorOut = 0;
-  int m_bConnect = 0;
+  std::atomic<int> m_bConnect{0};
+  mutable std::mutex m_objectMutex;  // guards the two object pointers (not the objects)
   ado::ConnectionPtr m_pConnection;
   ado::CommandPtr m_pCommand;
   std::unordered_map<std::string, std::unique_ptr<tagTABLEINFO>> m_mapTableInfo;

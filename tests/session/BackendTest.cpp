@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/AdoDatabase.h"
@@ -281,6 +283,60 @@ TEST_P(BackendTest, TenMegabyteStatement) {
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest,
                          testing::Values(Backend::SqliteFile, Backend::PgConnectionString, Backend::PgDsn),
                          BackendName);
+
+// A worker's statement that waits for a lock another session holds: the UI
+// may cancel it, or close the worker's session and leave it to the worker,
+// which destroys the session on its own thread once the statement ends.
+class BlockedStatementTest : public testing::TestWithParam<bool> {};
+
+TEST_P(BlockedStatementTest, CancelOrCloseFromAnotherThreadThenTheWorkerDestroysItsSession) {
+  const bool cancel = GetParam();
+  const auto server = PgServer::FromEnvironment();
+  if (!server) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+  CAdoDatabase holder;
+  ASSERT_EQ(holder.ConnectODBC(server->odbc.c_str(), "", "", ""), 1) << holder.GetError();
+  const std::string key = std::to_string(getpid() * 10 + (cancel ? 1 : 2));
+  ASSERT_NE(holder.ExecSQL(("select pg_advisory_lock(" + key + ")").c_str()), nullptr) << holder.GetError();
+
+  auto worker = std::make_unique<CAdoDatabase>();
+  ASSERT_EQ(worker->ConnectODBC(server->odbc.c_str(), "", "", ""), 1) << worker->GetError();
+  CAdoDatabase* session = worker.get();
+  std::string error;
+  std::string value;
+  std::thread thread([&error, &value, &key, owned = std::move(worker)]() mutable {
+    RecordsetPtr rows = owned->ExecSQL(("select pg_advisory_lock(" + key + ") is null as waited").c_str());
+    error = owned->GetError();
+    if (rows && rows->IsOpen()) value = owned->GetFieldValue(rows, "waited").ToString();
+    rows.reset();
+    owned.reset();  // on the worker's thread, after the UI let go of the session
+  });
+
+  // Wait until the worker's statement waits for the lock.
+  for (int i = 0; i < 3000; ++i) {
+    RecordsetPtr waiting = holder.ExecSQL(
+        ("select count(*) as n from pg_locks where locktype = 'advisory' and objid = " + key + " and not granted").c_str());
+    if (waiting && holder.GetFieldValue(waiting, "n").AsInt64() == 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (cancel) {
+    session->Cancel();
+  } else {
+    EXPECT_EQ(session->Close(), 1);
+    session->Cancel();  // on a closed session: nothing to stop, nothing to crash
+    holder.ExecSQL(("select pg_advisory_unlock(" + key + ")").c_str());
+  }
+  thread.join();
+  if (cancel) {
+    EXPECT_NE(error, "");
+    EXPECT_EQ(value, "");
+  } else {
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(value, "False");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelOrClose, BlockedStatementTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Cancel" : "Close"; });
 
 TEST(DatabaseFileTest, MissingFileIsAnErrorAndNoFileIsCreated) {
   TempFolder folder;
