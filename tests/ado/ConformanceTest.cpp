@@ -345,6 +345,7 @@ TEST_P(ConformanceTest, CancelStopsALongQueryFromAnotherThread) {
   std::string lower = error;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(lower.find("time"), std::string::npos) << error;
+  EXPECT_EQ(error.find("タイムアウト"), std::string::npos) << error;
 
   RecordsetPtr rs = Query("SELECT 2 AS two");
   ASSERT_TRUE(rs);

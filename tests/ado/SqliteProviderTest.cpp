@@ -267,7 +267,7 @@ TEST_F(SqliteProviderTest, CommandTimeoutStopsALongStatement) {
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c",
       &error, 1);
   EXPECT_EQ(rs, nullptr);
-  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+  EXPECT_NE(error.find("タイムアウトしました（1 秒）"), std::string::npos) << error;
   // The next statement runs normally.
   rs = test::Execute(m_connection, "SELECT 1 AS one", &error, 1);
   ASSERT_TRUE(rs) << error;

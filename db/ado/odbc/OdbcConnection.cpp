@@ -138,7 +138,7 @@ OdbcConnection::~OdbcConnection() {
 
 std::unique_ptr<OdbcStatement> OdbcConnection::NewStatement() {
   std::lock_guard lock(m_mutex);
-  if (!m_connected) throw Error("[08003] The connection is closed.");
+  if (!m_connected) throw Error("[08003] 接続は閉じられています。");
   auto statement = std::make_unique<OdbcStatement>(shared_from_this(), OdbcHandle(SQL_HANDLE_STMT, m_dbc.Get()));
   m_statements.push_back(statement.get());
   return statement;
@@ -195,7 +195,7 @@ void OdbcConnection::Disconnect() {
       if (rc == SQL_ERROR) {
         records = OdbcDiagnostics::Collect(SQL_HANDLE_DBC, dbc);
         if (!IsLinkFailure(records)) {
-          throw Error(records.empty() ? std::string("SQLDisconnect failed") : OdbcDiagnostics::Format(records));
+          throw Error(records.empty() ? std::string("SQLDisconnect が失敗しました。") : OdbcDiagnostics::Format(records));
         }
       }
     }

@@ -242,7 +242,7 @@ size_t OdbcCursor::FetchBlock(std::vector<Variant>& out, size_t maxRows) {
     if (m_nextRow >= m_rowsFetched) {
       if (m_statement->CancelRequested()) {
         m_done = true;
-        throw Error("[HY008] Operation canceled");
+        throw Error("[HY008] 操作は取り消されました。");
       }
       if (!FetchNextRowset()) break;
       continue;

@@ -113,7 +113,7 @@ provider::Rowset OdbcSession::Tables() {
   }
   OdbcCursor cursor(std::move(statement));
   const size_t width = cursor.Fields().size();
-  if (width < 4) throw Error("SQLTablesW returned " + std::to_string(width) + " columns, expected at least 4");
+  if (width < 4) throw Error("SQLTablesW の結果の列が " + std::to_string(width) + " 個しかありません（4 個以上のはずです）。");
   std::vector<Variant> all = ReadAll(cursor);
 
   provider::Rowset rowset;
@@ -140,7 +140,7 @@ std::vector<Variant> OdbcSession::ColumnRows(bool everySchema, size_t& width) {
   }
   OdbcCursor cursor(std::move(statement));
   width = cursor.Fields().size();
-  if (width < 11) throw Error("SQLColumnsW returned " + std::to_string(width) + " columns, expected at least 11");
+  if (width < 11) throw Error("SQLColumnsW の結果の列が " + std::to_string(width) + " 個しかありません（11 個以上のはずです）。");
   return ReadAll(cursor);
 }
 

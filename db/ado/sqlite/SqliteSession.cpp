@@ -83,7 +83,7 @@ std::string SqliteSession::Version() const { return sqlite3_libversion(); }
 std::unique_ptr<Cursor> SqliteSession::Execute(const std::string& sql, long timeoutSeconds) {
   std::shared_ptr<SqliteDatabase> database = Database();
   sqlite3* db = database->Get();
-  if (sql.size() >= static_cast<size_t>(INT_MAX)) throw Error("The statement is too long.");
+  if (sql.size() >= static_cast<size_t>(INT_MAX)) throw Error("SQL 文が長すぎます。");
   DeadlineScope deadline(*database, timeoutSeconds);
 
   const char* pos = sql.c_str();
@@ -181,7 +181,7 @@ void SqliteSession::Close() {
 
 std::shared_ptr<SqliteDatabase> SqliteSession::Database() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (!m_database) throw Error("The connection is closed.");
+  if (!m_database) throw Error("接続は閉じられています。");
   return m_database;
 }
 
