@@ -160,8 +160,10 @@ class CAdoDatabase {
   // One row per stored procedure (field name); null when not connected or on failure.
   RecordsetPtr GetProcedures();
   // The columns of exactly that table (case-sensitive), in the schema's order,
-  // in a new collection that the caller deletes. Null when no connection object
-  // is held, when no column matched, or on failure (error text set).
+  // in a new collection that the caller deletes. Where several schemas have
+  // a table of that name, the columns of the first one in the columns rowset
+  // (the connection's own schema before the others). Null when no connection
+  // object is held, when no column matched, or on failure (error text set).
   CColumnInfo* GetColumnInfo(const char* lpszTable);
 
  private:

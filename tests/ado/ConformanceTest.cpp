@@ -205,20 +205,6 @@ TEST_P(ConformanceTest, WideIntegersArriveExactly) {
   EXPECT_EQ(rs->Collect("k").Kind(), VariantKind::I4);
 }
 
-TEST_P(ConformanceTest, UnsignedSystemColumnsArriveExactly) {
-  if (!IsPostgres()) GTEST_SKIP() << "object and transaction ids are PostgreSQL's";
-  RecordsetPtr rs = Query(
-      "SELECT CAST(4294967295 AS oid) AS o, CAST('4294967295' AS xid) AS x, CAST(2147483648 AS oid) AS half");
-  ASSERT_TRUE(rs);
-  for (const char* field : {"o", "x"}) {
-    EXPECT_EQ(rs->Collect(field).ToString(), "4294967295") << field;
-    EXPECT_EQ(rs->Collect(field).AsInt64(), 4294967295LL) << field;
-  }
-  EXPECT_EQ(rs->Collect("half").ToString(), "2147483648");
-  EXPECT_EQ(rs->Collect("o").Kind(), VariantKind::UI4);
-  EXPECT_EQ(rs->GetField(rs->FieldIndex("o")).Type(), adUnsignedInt);
-}
-
 // A text of several statements: every statement runs, in order, and the
 // answer is the rows of the first statement that returns rows.
 TEST_P(ConformanceTest, EveryStatementRunsAndTheFirstRowsAreTheAnswer) {

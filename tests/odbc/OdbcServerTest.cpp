@@ -133,6 +133,20 @@ TEST_F(OdbcPgTest, SqlTypesMapToAdoTypesAndVariantKinds) {
   EXPECT_EQ(t.nanosecond, 250000000);
 }
 
+// Object and transaction ids are unsigned 32-bit values: the driver says so,
+// and they arrive whole rather than as negative numbers.
+TEST_F(OdbcPgTest, UnsignedColumnsArriveExactly) {
+  const OdbcResult result = Query(
+      *Open(), "SELECT CAST(4294967295 AS oid) AS o, CAST('4294967295' AS xid) AS x, CAST(2147483648 AS oid) AS half");
+  ASSERT_EQ(result.Rows(), 1u);
+  for (size_t column = 0; column < 2; ++column) {
+    EXPECT_EQ(result.At(0, column), ado::Variant::FromUI4(4294967295u)) << column;
+    EXPECT_EQ(result.At(0, column).ToString(), "4294967295") << column;
+  }
+  EXPECT_EQ(result.fields[0].type, ado::adUnsignedInt);
+  EXPECT_EQ(result.At(0, 2).AsInt64(), 2147483648LL);
+}
+
 // psqlODBC sends booleans as the characters 1 and 0 unless asked otherwise;
 // the layer asks, and a setting of the user's own still wins.
 TEST_F(OdbcPgTest, BooleansArriveAsBooleans) {
