@@ -88,22 +88,10 @@ OdbcCursor::OdbcCursor(std::unique_ptr<OdbcStatement> statement)
   Bind();
 }
 
-OdbcCursor::~OdbcCursor() {
-  if (m_resultsSkipped) return;
-  try {
-    m_stmt = m_statement->Handle();
-    SkipRemainingResults();
-  } catch (...) {
-    // Closing a result nobody reads to its end: a later statement's failure
-    // has no one left to tell.
-  }
-}
-
 void OdbcCursor::SkipRemainingResults() {
   // The rows of this result are read or dropped; SQLMoreResults moves on to
   // the next statement's result. A bound count of steps guards against a
   // driver that never says "no more".
-  m_resultsSkipped = true;
   for (int result = 0; result < 100000; ++result) {
     SQLRETURN rc;
     {
@@ -117,7 +105,6 @@ void OdbcCursor::SkipRemainingResults() {
 
 void OdbcCursor::ThrowDiagnostics(SQLRETURN rc, const char* what) {
   m_done = true;
-  m_resultsSkipped = true;
   throw Error(OdbcDiagnostics::Describe(rc, SQL_HANDLE_STMT, m_stmt, what, m_wide));
 }
 

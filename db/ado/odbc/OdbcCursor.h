@@ -22,14 +22,13 @@ class OdbcCursor : public provider::Cursor {
   // Takes a statement that has a result set (SQLNumResultCols > 0) and
   // describes its columns. Throws ado::Error.
   explicit OdbcCursor(std::unique_ptr<OdbcStatement> statement);
-  // Steps over the statement's remaining results when they were not reached:
-  // later statements of the text still run.
-  ~OdbcCursor() override;
 
   const std::vector<FieldInfo>& Fields() const override { return m_fields; }
   // Throws ado::Error on a driver failure, a lost link or a cancel. After the
   // last row it steps over the results of later statements of the text, so
-  // that each of them runs; the first failure among them is thrown.
+  // that each of them runs; the first failure among them is thrown. A cursor
+  // released before its last row (a stopped run) leaves them: the driver
+  // drops what is left with the statement.
   size_t FetchBlock(std::vector<Variant>& out, size_t maxRows) override;
 
   // Rows fetched per SQLFetch call (1 in the SQLGetData mode).
@@ -64,7 +63,6 @@ class OdbcCursor : public provider::Cursor {
   std::vector<SQLUSMALLINT> m_rowStatus;
   size_t m_nextRow = 0;  // next row of the current rowset to hand out
   bool m_done = false;
-  bool m_resultsSkipped = false;  // the later results were stepped over (or cannot be)
   std::vector<SQLWCHAR> m_wideChunk;  // scratch for SQLGetData
   std::vector<unsigned char> m_byteChunk;
 };
