@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "common/log/AppLogWriter.h"
 #include "db/ReservedWords.h"
 #include "db/SqlNames.h"
 #include "db/ado/Command.h"
 #include "db/ado/Connection.h"
+#include "db/ado/ConnectionString.h"
 #include "db/ado/DataTypes.h"
 #include "db/ado/Recordset.h"
 
@@ -113,7 +116,8 @@ CAdoDatabase::CAdoDatabase() {
 
 CAdoDatabase::~CAdoDatabase() {
   try {
-    if (m_bConnect && m_pConnection) m_pConnection->Close();
+    const ado::ConnectionPtr connection = ConnectionObject();
+    if (m_bConnect && connection) connection->Close();
   } catch (...) {
     // A failing close at destruction changes nothing for anyone.
   }
@@ -136,10 +140,12 @@ int CAdoDatabase::Connect(const char* lpszConnect, eDBType eType) {
   m_bConnect = 0;
   try {
     // The previous objects are dropped without an explicit close.
-    m_pConnection = ado::Connection::Create();
-    if (!m_pConnection) return 0;
-    m_pCommand = ado::Command::Create();
-    if (!m_pCommand) {
+    ado::ConnectionPtr connection = ado::Connection::Create();
+    SetObjects(connection, nullptr);
+    if (!connection) return 0;
+    ado::CommandPtr command = ado::Command::Create();
+    SetObjects(connection, command);
+    if (!command) {
       ReleaseObjects();
       return 0;
     }
@@ -148,16 +154,16 @@ int CAdoDatabase::Connect(const char* lpszConnect, eDBType eType) {
       return 0;
     }
 
-    m_pConnection->SetCommandTimeout(kCommandTimeoutSeconds);
-    if (!m_pConnection->Open(lpszConnect, "", "", -1)) {
-      DispError(m_pConnection->ErrorText().c_str());
-      if (m_pConnection->IsOpen()) m_pConnection->Close();
+    connection->SetCommandTimeout(kCommandTimeoutSeconds);
+    if (!connection->Open(lpszConnect, "", "", -1)) {
+      DispError(connection->ErrorText().c_str());
+      if (connection->IsOpen()) connection->Close();
       ReleaseObjects();
       return 0;
     }
 
-    const std::string provider = m_pConnection->Provider();
-    const std::string version = m_pConnection->Version();
+    const std::string provider = connection->Provider();
+    const std::string version = connection->Version();
     SwitchAppLogOn();
     WriteAppLog(Format("PROVIDER : %s", provider.c_str()).c_str());
     WriteAppLog(Format("VERSION  : %s", version.c_str()).c_str());
@@ -168,7 +174,8 @@ int CAdoDatabase::Connect(const char* lpszConnect, eDBType eType) {
     DispCurrentException();
   }
   try {
-    if (m_pConnection && m_pConnection->IsOpen()) m_pConnection->Close();
+    const ado::ConnectionPtr connection = ConnectionObject();
+    if (connection && connection->IsOpen()) connection->Close();
   } catch (...) {
     // The attempt has already failed; its first error is the one reported.
   }
@@ -183,13 +190,18 @@ int CAdoDatabase::ConnectSqlServer(const char* lpszServer, const char* lpszUser,
   const char* user = OrEmpty(lpszUser);
   const char* password = OrEmpty(lpszPassword);
   const char* database = OrEmpty(lpszDatabase);
+  // Each value quoted where it needs it, so that whatever was typed reaches
+  // the driver exactly and can never end its attribute or add another.
+  using ado::provider::QuoteOdbcValue;
+  using ado::provider::QuoteOleDbValue;
   std::string connect;
   if (*user == '\0' && *password == '\0') {
-    connect = Format("driver={sql server};SERVER=%s;Database=%s;UID=%s;PWD=%s;", server, database, user,
-                     password);
+    connect = Format("driver={sql server};SERVER=%s;Database=%s;UID=%s;PWD=%s;", QuoteOdbcValue(server).c_str(),
+                     QuoteOdbcValue(database).c_str(), user, password);
   } else {
-    connect = Format("Provider=SQLOLEDB; Server=%s; User Id=%s; Password=%s; Initial Catalog=%s;", server,
-                     user, password, database);
+    connect = Format("Provider=SQLOLEDB; Server=%s; User Id=%s; Password=%s; Initial Catalog=%s;",
+                     QuoteOleDbValue(server).c_str(), QuoteOleDbValue(user).c_str(),
+                     QuoteOleDbValue(password).c_str(), QuoteOleDbValue(database).c_str());
   }
   return Connect(connect.c_str(), DB_SQLSERVER);
 }
@@ -216,13 +228,16 @@ int CAdoDatabase::ConnectOracle(const char* lpszDataSource, const char* lpszUser
 
 int CAdoDatabase::Close() {
   FreeTableInfo();
-  if (!m_pConnection) {
+  const ado::ConnectionPtr connection = ConnectionObject();
+  if (!connection) {
     DispError("");
     return 0;
   }
   try {
-    if (!m_pConnection->Close()) {
-      DispError(m_pConnection->ErrorText().c_str());
+    // A statement that another thread runs keeps the connection's session
+    // open until it ends; the close itself returns at once.
+    if (!connection->Close()) {
+      DispError(connection->ErrorText().c_str());
       return 0;
     }
   } catch (...) {
@@ -236,10 +251,32 @@ int CAdoDatabase::Close() {
 
 void CAdoDatabase::Cancel() {
   // A copy, so a connection released meanwhile stays alive for the call.
-  const ado::ConnectionPtr connection = m_pConnection;
+  const ado::ConnectionPtr connection = ConnectionObject();
   if (connection) {
     connection->Cancel();
   }
+}
+
+ado::ConnectionPtr CAdoDatabase::ConnectionObject() const {
+  std::lock_guard<std::mutex> lock(m_objectMutex);
+  return m_pConnection;
+}
+
+ado::CommandPtr CAdoDatabase::CommandObject() const {
+  std::lock_guard<std::mutex> lock(m_objectMutex);
+  return m_pCommand;
+}
+
+void CAdoDatabase::SetObjects(ado::ConnectionPtr connection, ado::CommandPtr command) {
+  ado::ConnectionPtr oldConnection;
+  ado::CommandPtr oldCommand;
+  {
+    std::lock_guard<std::mutex> lock(m_objectMutex);
+    oldConnection = std::exchange(m_pConnection, std::move(connection));
+    oldCommand = std::exchange(m_pCommand, std::move(command));
+  }
+  // Released outside the lock: letting a connection go may close it, which
+  // takes its time, and a Cancel meanwhile must not wait for that.
 }
 
 eDBType CAdoDatabase::GetDBType() {
@@ -296,28 +333,34 @@ int CAdoDatabase::CheckCommandType(const char* lpszSQL) const {
   return -1;
 }
 
-void CAdoDatabase::PrepareCommand(const char* lpszSQL, long nCommandType) {
-  m_pCommand->SetCommandType(nCommandType);
-  m_pCommand->SetActiveConnection(m_pConnection);
-  m_pCommand->SetCommandText(OrEmpty(lpszSQL));
-  m_pCommand->SetCommandTimeout(kCommandTimeoutSeconds);
+void CAdoDatabase::PrepareCommand(const ado::CommandPtr& command, const ado::ConnectionPtr& connection,
+                                  const char* lpszSQL, long nCommandType) {
+  command->SetCommandType(nCommandType);
+  command->SetActiveConnection(connection);
+  command->SetCommandText(OrEmpty(lpszSQL));
+  command->SetCommandTimeout(kCommandTimeoutSeconds);
 }
 
 RecordsetPtr CAdoDatabase::ExecSQL(const char* lpszSQL) {
   m_strError.clear();
   try {
     const int kind = CheckCommandType(lpszSQL);
-    if (!m_pCommand || !m_pConnection) {
+    // Copies: a Close from another thread must not free them mid-statement.
+    const ado::CommandPtr command = CommandObject();
+    const ado::ConnectionPtr connection = ConnectionObject();
+    if (!command || !connection) {
       DispError("");
       return nullptr;
     }
-    PrepareCommand(lpszSQL, kind == -1 ? ado::adCmdUnknown : ado::adCmdText);
-    RecordsetPtr recordset = m_pCommand->Execute();
+    PrepareCommand(command, connection, lpszSQL, kind == -1 ? ado::adCmdUnknown : ado::adCmdText);
+    RecordsetPtr recordset = command->Execute();
     if (!recordset) {
-      DispError(m_pCommand->ErrorText().c_str());
+      DispError(command->ErrorText().c_str());
       return nullptr;
     }
-    if (kind == 0) return nullptr;
+    // A text that starts with a statement without rows may still hold a
+    // query after it: its rows are the answer.
+    if (kind == 0 && !recordset->IsOpen()) return nullptr;
     return recordset;
   } catch (...) {
     DispCurrentException();
@@ -335,12 +378,14 @@ RecordsetPtr CAdoDatabase::OpenRecordSetWithLock(const char* lpszSQL, int nLockT
   m_strError.clear();
   try {
     RecordsetPtr recordset = ado::Recordset::Create();
-    if (!recordset || !m_pCommand || !m_pConnection) {
+    const ado::CommandPtr command = CommandObject();
+    const ado::ConnectionPtr connection = ConnectionObject();
+    if (!recordset || !command || !connection) {
       DispError("");
       return nullptr;
     }
-    PrepareCommand(lpszSQL, ado::adCmdUnknown);
-    recordset->PutSource(m_pCommand);
+    PrepareCommand(command, connection, lpszSQL, ado::adCmdUnknown);
+    recordset->PutSource(command);
     if (!recordset->Open(ado::adOpenDynamic, nLockType, ado::adCmdUnknown)) {
       DispError(recordset->ErrorText().c_str());
       return nullptr;
@@ -410,14 +455,15 @@ int CAdoDatabase::IsReserve(const char* lpszWord) const {
 
 RecordsetPtr CAdoDatabase::GetDatabases() {
   m_strError.clear();
-  if (!m_pCommand) {
+  const ado::CommandPtr command = CommandObject();
+  if (!command) {
     DispError("internal error CAdoDatabase::GetDatabases().\nm_pCommand is fault.");
     return nullptr;
   }
   try {
-    PrepareCommand("sp_databases", ado::adCmdUnknown);
-    RecordsetPtr recordset = m_pCommand->Execute();
-    if (!recordset) DispError(m_pCommand->ErrorText().c_str());
+    PrepareCommand(command, ConnectionObject(), "sp_databases", ado::adCmdUnknown);
+    RecordsetPtr recordset = command->Execute();
+    if (!recordset) DispError(command->ErrorText().c_str());
     return recordset;
   } catch (...) {
     DispCurrentException();
@@ -429,13 +475,14 @@ RecordsetPtr CAdoDatabase::GetTables(const char* /*lpszUnused*/) {
   m_strError.clear();
   FreeTableInfo();
   try {
-    if (!m_pConnection) {
+    const ado::ConnectionPtr connection = ConnectionObject();
+    if (!connection) {
       DispError("");
       return nullptr;
     }
-    RecordsetPtr recordset = m_pConnection->OpenSchema(ado::adSchemaTables);
+    RecordsetPtr recordset = connection->OpenSchema(ado::adSchemaTables);
     if (!recordset) {
-      DispError(m_pConnection->ErrorText().c_str());
+      DispError(connection->ErrorText().c_str());
       return nullptr;
     }
     while (!recordset->IsEOF()) {
@@ -454,8 +501,8 @@ RecordsetPtr CAdoDatabase::GetTables(const char* /*lpszUnused*/) {
     recordset->Close();
 
     // The caller walks a fresh rowset from its first row.
-    recordset = m_pConnection->OpenSchema(ado::adSchemaTables);
-    if (!recordset) DispError(m_pConnection->ErrorText().c_str());
+    recordset = connection->OpenSchema(ado::adSchemaTables);
+    if (!recordset) DispError(connection->ErrorText().c_str());
     return recordset;
   } catch (...) {
     DispCurrentException();
@@ -482,19 +529,26 @@ RecordsetPtr CAdoDatabase::GetProcedures() {
 }
 
 CColumnInfo* CAdoDatabase::GetColumnInfo(const char* lpszTable) {
-  if (!m_pConnection) return nullptr;
+  const ado::ConnectionPtr connection = ConnectionObject();
+  if (!connection) return nullptr;
   std::unique_ptr<CColumnInfo> columns;
   try {
-    RecordsetPtr recordset = m_pConnection->OpenSchema(ado::adSchemaColumns);
+    RecordsetPtr recordset = connection->OpenSchema(ado::adSchemaColumns);
     if (!recordset) {
-      DispError(m_pConnection->ErrorText().c_str());
+      DispError(connection->ErrorText().c_str());
       return nullptr;
     }
     const std::string_view table = OrEmpty(lpszTable);
+    // Tables of one name in several schemas: the columns are those of the
+    // first schema that has it, never a mix.
+    std::optional<std::string> schema;
     while (!recordset->IsEOF()) {
       ado::Variant tableName;
       if (!ReadFieldValue(recordset, "TABLE_NAME", tableName)) return nullptr;
-      if (tableName.ToString() == table) {
+      ado::Variant tableSchema;
+      if (tableName.ToString() == table && !ReadFieldValue(recordset, "TABLE_SCHEMA", tableSchema)) return nullptr;
+      if (tableName.ToString() == table && !schema) schema = tableSchema.ToString();
+      if (tableName.ToString() == table && *schema == tableSchema.ToString()) {
         ado::Variant name;
         ado::Variant type;
         ado::Variant nullable;
@@ -525,9 +579,6 @@ CColumnInfo* CAdoDatabase::GetColumnInfo(const char* lpszTable) {
 
 // ---- lifetime ------------------------------------------------------------
 
-void CAdoDatabase::ReleaseObjects() {
-  m_pCommand.reset();
-  m_pConnection.reset();
-}
+void CAdoDatabase::ReleaseObjects() { SetObjects(nullptr, nullptr); }
 
 void CAdoDatabase::FreeTableInfo() { m_mapTableInfo.clear(); }

@@ -7,9 +7,16 @@
 // returns 0 or a null handle and leaves the reason in GetError(); nothing
 // throws out of this class.
 //
-// Threads: no locks. Any thread may call an operation, one thread at a time.
+// Threads: one thread at a time uses a session, and it need not be the one
+// that made it: a worker may take over a session and close or destroy it on
+// its own thread. The exceptions: Cancel and IsConnected may be called from
+// any thread at any time, and Close from another thread while a statement
+// runs is safe (the statement finishes or fails, and the connection closes
+// when it ends).
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,7 +68,7 @@ class CAdoDatabase {
   int IsConnect();
   // The same without touching the error text, so that the UI may ask while a
   // worker's statement leaves its error there.
-  bool IsConnected() const { return m_bConnect != 0; }
+  bool IsConnected() const { return m_bConnect.load() != 0; }
 
   // Opens a connection with the connection string and records the type on
   // success. The first success of the process switches this library's
@@ -87,7 +94,8 @@ class CAdoDatabase {
   int Close();
 
   // Stops the statement that another thread runs on the session, if any; a
-  // later statement is not affected. Any thread; never touches the error text.
+  // later statement is not affected. Any thread, also while the session is
+  // being closed; never touches the error text.
   void Cancel();
 
   // Empties the error text and returns the type of the last successful connect.
@@ -116,9 +124,10 @@ class CAdoDatabase {
   // no word boundary. Never touches the error text.
   int CheckCommandType(const char* lpszSQL) const;
 
-  // Runs a statement unchanged. The record set for kinds 1 and -1 (it may be
-  // closed when the statement produced no rows); null for kind 0 and on
-  // failure (error text set).
+  // Runs a text unchanged: every statement of it, in order. The record set
+  // holds the rows of the first statement that returns rows. For kinds 1 and
+  // -1 it is returned also when closed (no statement returned rows); for
+  // kind 0 only when open, else null. Null on failure (error text set).
   RecordsetPtr ExecSQL(const char* lpszSQL);
   // A dynamic read-only record set over a query; null on failure.
   RecordsetPtr OpenRecordSet(const char* lpszSQL);
@@ -151,8 +160,10 @@ class CAdoDatabase {
   // One row per stored procedure (field name); null when not connected or on failure.
   RecordsetPtr GetProcedures();
   // The columns of exactly that table (case-sensitive), in the schema's order,
-  // in a new collection that the caller deletes. Null when no connection object
-  // is held, when no column matched, or on failure (error text set).
+  // in a new collection that the caller deletes. Where several schemas have
+  // a table of that name, the columns of the first one in the columns rowset
+  // (the connection's own schema before the others). Null when no connection
+  // object is held, when no column matched, or on failure (error text set).
   CColumnInfo* GetColumnInfo(const char* lpszTable);
 
  private:
@@ -161,7 +172,13 @@ class CAdoDatabase {
   // Only inside a catch block.
   void DispCurrentException();
   // The command object set up for one statement on the session's connection.
-  void PrepareCommand(const char* lpszSQL, long nCommandType);
+  static void PrepareCommand(const ado::CommandPtr& command, const ado::ConnectionPtr& connection,
+                             const char* lpszSQL, long nCommandType);
+  // The objects as they are now; copies that stay valid whatever another
+  // thread does to the session meanwhile.
+  ado::ConnectionPtr ConnectionObject() const;
+  ado::CommandPtr CommandObject() const;
+  void SetObjects(ado::ConnectionPtr connection, ado::CommandPtr command);
   RecordsetPtr OpenRecordSetWithLock(const char* lpszSQL, int nLockType);
   // GetFieldValue that also tells whether the read failed.
   bool ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value);
@@ -172,7 +189,8 @@ class CAdoDatabase {
 
   std::string m_strError;
   int m_bErrorOut = 0;
-  int m_bConnect = 0;
+  std::atomic<int> m_bConnect{0};
+  mutable std::mutex m_objectMutex;  // guards the two object pointers (not the objects)
   ado::ConnectionPtr m_pConnection;
   ado::CommandPtr m_pCommand;
   std::unordered_map<std::string, std::unique_ptr<tagTABLEINFO>> m_mapTableInfo;

@@ -129,7 +129,7 @@ void RunSql(SQLEXECTHREADPARAM& param) {
     CloseRecordset(recordset);
     return;
   }
-  if (commandType == 0) {
+  if (commandType == 0 && !(recordset && recordset->IsOpen())) {
     // A statement without rows: show the last query again, so the grid shows
     // what the statement changed. Its error is not reported; an empty or
     // failing query simply leaves the list without columns.

@@ -15,14 +15,14 @@ RecordsetPtr Command::Execute() {
   m_error.clear();
   try {
     if (!m_connection) {
-      m_error = "The command has no active connection.";
+      m_error = "コマンドに接続が設定されていません。";
       return nullptr;
     }
     // Held for the call, so that the session stays valid whatever happens to
     // the connection meanwhile.
     std::shared_ptr<provider::Session> session = m_connection->SharedSession();
     if (!session) {
-      m_error = "The connection is not open.";
+      m_error = "接続が開かれていません。";
       return nullptr;
     }
     std::unique_ptr<provider::Cursor> cursor = session->Execute(m_text, m_timeout);
@@ -37,7 +37,7 @@ RecordsetPtr Command::Execute() {
   } catch (const std::exception& e) {
     m_error = e.what();
   } catch (...) {
-    m_error = "Unexpected failure while running the command.";
+    m_error = "コマンドの実行中に予期しないエラーが発生しました。";
   }
   return nullptr;
 }

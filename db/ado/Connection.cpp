@@ -31,13 +31,13 @@ bool Connection::Open(std::string_view connectionString, std::string_view user, 
   m_error.clear();
   try {
     if (IsOpen()) {
-      m_error = "The connection is already open.";
+      m_error = "接続はすでに開かれています。";
       return false;
     }
     std::string text = provider::AddCredentials(std::string(connectionString), user, password);
     std::shared_ptr<provider::Session> session = provider::OpenSession(text, m_connectionTimeout);
     if (!session) {
-      m_error = "The provider returned no session.";
+      m_error = "プロバイダーから接続が返されませんでした。";
       return false;
     }
     std::lock_guard<std::mutex> lock(m_cancelMutex);
@@ -46,7 +46,7 @@ bool Connection::Open(std::string_view connectionString, std::string_view user, 
   } catch (const std::exception& e) {
     m_error = e.what();
   } catch (...) {
-    m_error = "Unexpected failure while opening the connection.";
+    m_error = "接続を開く途中で予期しないエラーが発生しました。";
   }
   return false;
 }
@@ -70,7 +70,7 @@ bool Connection::Close() {
   } catch (const std::exception& e) {
     m_error = e.what();
   } catch (...) {
-    m_error = "Unexpected failure while closing the connection.";
+    m_error = "接続を閉じる途中で予期しないエラーが発生しました。";
   }
   // A failed close leaves the connection as it was.
   std::lock_guard<std::mutex> lock(m_cancelMutex);
@@ -100,7 +100,7 @@ RecordsetPtr Connection::OpenSchema(int schema) {
   m_error.clear();
   try {
     if (!m_session) {
-      m_error = "The connection is not open.";
+      m_error = "接続が開かれていません。";
       return nullptr;
     }
     provider::Rowset rowset;
@@ -109,14 +109,14 @@ RecordsetPtr Connection::OpenSchema(int schema) {
     } else if (schema == adSchemaColumns) {
       rowset = m_session->Columns();
     } else {
-      m_error = "Schema " + std::to_string(schema) + " is not supported.";
+      m_error = "スキーマ " + std::to_string(schema) + " には対応していません。";
       return nullptr;
     }
     return Recordset::FromRows(std::move(rowset.fields), std::move(rowset.values));
   } catch (const std::exception& e) {
     m_error = e.what();
   } catch (...) {
-    m_error = "Unexpected failure while reading the schema.";
+    m_error = "スキーマの読み込み中に予期しないエラーが発生しました。";
   }
   return nullptr;
 }

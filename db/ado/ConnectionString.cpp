@@ -66,20 +66,6 @@ std::string_view DropOneTrailingSemicolon(std::string_view text) {
   return text;
 }
 
-// A value as it may stand in an OLE DB connection string.
-std::string QuoteOleDbValue(std::string_view value) {
-  bool needsQuotes = value.find_first_of(";\"'") != std::string_view::npos ||
-                     (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
-  if (!needsQuotes) return std::string(value);
-  std::string quoted = "\"";
-  for (char c : value) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
 bool StartsWithBytes(const char* data, size_t size, size_t offset, const char* expected, size_t expectedSize) {
   return size >= offset + expectedSize && std::memcmp(data + offset, expected, expectedSize) == 0;
 }
@@ -88,20 +74,20 @@ ConnectionTarget ResolveFileDatabase(const std::vector<ConnectionAttribute>& att
                                      const std::vector<std::string>& installedDrivers) {
   const std::string* source = FindAttribute(attributes, {"Data Source"});
   if (source == nullptr || source->empty()) {
-    throw Error("The connection string names no database file (Data Source is empty).");
+    throw Error("接続文字列にデータベースファイルの指定がありません（Data Source が空です）。");
   }
   const std::string& path = *source;
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (!std::filesystem::exists(status)) {
-    throw Error("The database file \"" + path + "\" does not exist.");
+    throw Error("データベースファイル \"" + path + "\" がありません。");
   }
   if (std::filesystem::is_directory(status)) {
-    throw Error("\"" + path + "\" is a folder, not a database file.");
+    throw Error("\"" + path + "\" はフォルダーです。データベースファイルではありません。");
   }
   char header[32] = {};
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw Error("The database file \"" + path + "\" cannot be read.");
+  if (!file) throw Error("データベースファイル \"" + path + "\" を読み込めません。");
   file.read(header, sizeof header);
   size_t size = static_cast<size_t>(file.gcount());
 
@@ -119,10 +105,10 @@ ConnectionTarget ResolveFileDatabase(const std::vector<ConnectionAttribute>& att
       }
     }
     throw Error("\"" + path +
-                "\" is an Access (Jet) database; opening it needs the MDB Tools ODBC driver, which is not "
-                "installed.");
+                "\" は Access (Jet) のデータベースです。開くには MDB Tools の ODBC ドライバーが必要ですが、"
+                "インストールされていません。");
   }
-  throw Error("\"" + path + "\" is neither a SQLite nor an Access database file.");
+  throw Error("\"" + path + "\" は SQLite のデータベースファイルでも Access のデータベースファイルでもありません。");
 }
 
 }  // namespace
@@ -197,8 +183,26 @@ const std::string* FindAttribute(const std::vector<ConnectionAttribute>& attribu
   return nullptr;
 }
 
+std::string QuoteOleDbValue(std::string_view value) {
+  const bool needsQuotes = value.find_first_of(";\"'") != std::string_view::npos ||
+                           (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '{'));
+  if (!needsQuotes) return std::string(value);
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 std::string QuoteOdbcValue(std::string_view value) {
-  if (value.find_first_of(";{}") == std::string_view::npos) return std::string(value);
+  // A leading quote is plain text to ODBC, but a reader of the OLE DB form
+  // would take it for an opening quote.
+  const bool needsBraces =
+      value.find_first_of(";{}") != std::string_view::npos ||
+      (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"' || value.front() == '\''));
+  if (!needsBraces) return std::string(value);
   std::string quoted = "{";
   for (char c : value) {
     if (c == '}') quoted += '}';
@@ -326,12 +330,12 @@ ConnectionTarget ResolveConnectionString(std::string_view text, const std::vecto
     if (StartsWithIgnoreCase(name, "Microsoft.Jet.OLEDB.") || StartsWithIgnoreCase(name, "Microsoft.ACE.OLEDB.")) {
       return ResolveFileDatabase(attributes, installedDrivers);
     }
-    throw Error("The provider \"" + name +
-                "\" is not available on this system; connect through an ODBC data source instead.");
+    throw Error("プロバイダー \"" + name +
+                "\" はこのシステムでは使えません。ODBC データソースを通して接続してください。");
   }
   throw Error(
-      "The connection string has an unknown form; expected \"driver={...};...\", \"ODBC;...\", "
-      "\"Provider=SQLOLEDB;...\" or \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=FILE\".");
+      "接続文字列の形式が不明です。\"driver={...};...\"、\"ODBC;...\"、\"Provider=SQLOLEDB;...\" または "
+      "\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=FILE\" の形で指定してください。");
 }
 
 std::vector<std::string> InstalledOdbcDrivers() {

@@ -37,9 +37,16 @@ const std::string* FindAttribute(const std::vector<ConnectionAttribute>& attribu
                                  std::initializer_list<std::string_view> keys);
 
 // A value as it may stand in an ODBC connection string: enclosed in {} (with
-// '}' doubled) when it holds ';', '{' or '}', so that it can never end its
-// attribute early and add attributes of its own.
+// '}' doubled) when it holds ';', '{' or '}', begins with a quote, or begins
+// or ends with a blank,
+// so that it can never end its attribute early, add attributes of its own or
+// lose its blanks.
 std::string QuoteOdbcValue(std::string_view value);
+
+// The same for an OLE DB connection string: enclosed in double quotes (each
+// one inside doubled) when it holds ';' or a quote, begins with '{' or begins
+// or ends with a blank. ParseConnectionAttributes gives the value back exactly.
+std::string QuoteOleDbValue(std::string_view value);
 
 // "ODBC;Data Source=X;DSN=Y;UID=U;PWD=P;" -> "DSN=X;DATABASE=Y;UID=U;PWD=P;".
 // A data source that holds '=' is a DSN-less connection string: its

@@ -44,10 +44,13 @@ class Session {
   virtual ~Session() = default;
   virtual std::string ProviderName() const = 0;
   virtual std::string Version() const = 0;
-  // Runs a statement. A cursor when the statement produced a result set (also
-  // one without rows), null when it produced none. Throws Error.
+  // Runs every statement of the text, in order. A cursor over the first
+  // result set the text produced (also one without rows), null when it
+  // produced none. Throws Error, also for a failing statement after the
+  // first result set where the provider runs it before answering.
   virtual std::unique_ptr<Cursor> Execute(const std::string& sql, long timeoutSeconds) = 0;
-  // Schema rowsets with ADO's column names: tables (TABLE_CATALOG,
+  // Schema rowsets with ADO's column names, every schema's tables (the
+  // connection's own schema first where the provider can tell): tables (TABLE_CATALOG,
   // TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE) and columns (TABLE_CATALOG,
   // TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, IS_NULLABLE (Bool),
   // DATA_TYPE (I2, DataTypeEnum), CHARACTER_MAXIMUM_LENGTH (I8 or Null)).

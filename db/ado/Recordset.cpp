@@ -56,16 +56,16 @@ bool Recordset::Open(int /*cursorType*/, int /*lockType*/, long /*options*/) {
   m_error.clear();
   try {
     if (m_open) {
-      m_error = "The record set is already open.";
+      m_error = "レコードセットはすでに開かれています。";
       return false;
     }
     if (!m_source) {
-      m_error = "The record set has no source command.";
+      m_error = "レコードセットに元のコマンドがありません。";
       return false;
     }
     RecordsetPtr result = m_source->Execute();
     if (!result) {
-      m_error = m_source->ErrorText().empty() ? "The command failed." : m_source->ErrorText();
+      m_error = m_source->ErrorText().empty() ? "コマンドが失敗しました。" : m_source->ErrorText();
       return false;
     }
     // A statement without rows leaves this record set closed, as ADO does.
@@ -74,7 +74,7 @@ bool Recordset::Open(int /*cursorType*/, int /*lockType*/, long /*options*/) {
   } catch (const std::exception& e) {
     m_error = e.what();
   } catch (...) {
-    m_error = "Unexpected failure while opening the record set.";
+    m_error = "レコードセットを開く途中で予期しないエラーが発生しました。";
   }
   return false;
 }
@@ -84,11 +84,11 @@ bool Recordset::IsEOF() const { return !m_open || m_row >= m_blockRows; }
 bool Recordset::MoveNext() {
   m_error.clear();
   if (!m_open) {
-    m_error = "The record set is closed.";
+    m_error = "レコードセットは閉じられています。";
     return false;
   }
   if (m_row >= m_blockRows) {
-    m_error = "There is no current row: the record set is at EOF.";
+    m_error = "現在の行がありません（レコードセットの終端です）。";
     return false;
   }
   ++m_row;
@@ -104,16 +104,16 @@ long Recordset::RecordCount() const {
 const Variant& Recordset::Collect(std::string_view fieldName) {
   m_error.clear();
   if (!m_open) {
-    m_error = "The record set is closed.";
+    m_error = "レコードセットは閉じられています。";
     return NullValue();
   }
   const long index = LookUp(fieldName);
   if (index < 0) {
-    m_error = "No field named \"" + std::string(fieldName) + "\" in the record set.";
+    m_error = "レコードセットにフィールド \"" + std::string(fieldName) + "\" がありません。";
     return NullValue();
   }
   if (m_row >= m_blockRows) {
-    m_error = "There is no current row: the record set is at EOF.";
+    m_error = "現在の行がありません（レコードセットの終端です）。";
     return NullValue();
   }
   return m_block[m_row * m_fields.size() + static_cast<size_t>(index)];
@@ -165,7 +165,7 @@ RecordsetPtr Recordset::FromCursor(std::unique_ptr<provider::Cursor> cursor, Con
   } catch (const std::exception& e) {
     result->m_error = e.what();
   } catch (...) {
-    result->m_error = "Unexpected failure while reading the first rows.";
+    result->m_error = "最初の行の読み込み中に予期しないエラーが発生しました。";
   }
   return result;
 }
@@ -198,7 +198,7 @@ bool Recordset::FetchNextBlock() {
   try {
     size_t rows = m_cursor ? m_cursor->FetchBlock(m_block, BlockRows(m_fields.size())) : 0;
     if (m_block.size() != rows * m_fields.size()) {
-      throw Error("The provider delivered a block of the wrong size.");
+      throw Error("プロバイダーが返した値の数が正しくありません。");
     }
     m_blockRows = rows;
     if (rows == 0) {
@@ -212,7 +212,7 @@ bool Recordset::FetchNextBlock() {
   } catch (const std::exception& e) {
     m_error = e.what();
   } catch (...) {
-    m_error = "Unexpected failure while fetching rows.";
+    m_error = "行の読み込み中に予期しないエラーが発生しました。";
   }
   m_block.clear();
   m_blockRows = 0;

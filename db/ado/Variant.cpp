@@ -153,6 +153,20 @@ Variant Variant::FromUI1(std::uint8_t value) {
   return v;
 }
 
+Variant Variant::FromUI4(std::uint32_t value) {
+  Variant v;
+  v.m_kind = VariantKind::UI4;
+  v.m_int = value;
+  return v;
+}
+
+Variant Variant::FromUI8(std::uint64_t value) {
+  Variant v;
+  v.m_kind = VariantKind::UI8;
+  v.m_unsigned = value;
+  return v;
+}
+
 Variant Variant::FromR4(float value) {
   Variant v;
   v.m_kind = VariantKind::R4;
@@ -222,7 +236,12 @@ std::int64_t Variant::AsInt64() const {
     case VariantKind::I4:
     case VariantKind::I8:
     case VariantKind::UI1:
+    case VariantKind::UI4:
       return m_int;
+    case VariantKind::UI8:
+      return m_unsigned > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                 ? std::numeric_limits<std::int64_t>::max()
+                 : static_cast<std::int64_t>(m_unsigned);
     case VariantKind::Bool:
       return m_bool ? -1 : 0;
     case VariantKind::Currency: {
@@ -254,7 +273,10 @@ double Variant::AsDouble() const {
     case VariantKind::I4:
     case VariantKind::I8:
     case VariantKind::UI1:
+    case VariantKind::UI4:
       return static_cast<double>(m_int);
+    case VariantKind::UI8:
+      return static_cast<double>(m_unsigned);
     case VariantKind::Bool:
       return m_bool ? -1.0 : 0.0;
     case VariantKind::Currency:
@@ -280,8 +302,11 @@ bool Variant::AsBool() const {
     case VariantKind::I4:
     case VariantKind::I8:
     case VariantKind::UI1:
+    case VariantKind::UI4:
     case VariantKind::Currency:
       return m_int != 0;
+    case VariantKind::UI8:
+      return m_unsigned != 0;
     case VariantKind::R4:
     case VariantKind::R8:
       return m_double != 0;
@@ -307,7 +332,10 @@ std::string Variant::ToString() const {
     case VariantKind::I4:
     case VariantKind::I8:
     case VariantKind::UI1:
+    case VariantKind::UI4:
       return std::to_string(m_int);
+    case VariantKind::UI8:
+      return std::to_string(m_unsigned);
     case VariantKind::R4:
       return FormatFloating(static_cast<float>(m_double), 7);
     case VariantKind::R8:
@@ -338,8 +366,11 @@ bool Variant::operator==(const Variant& other) const {
     case VariantKind::I4:
     case VariantKind::I8:
     case VariantKind::UI1:
+    case VariantKind::UI4:
     case VariantKind::Currency:
       return m_int == other.m_int;
+    case VariantKind::UI8:
+      return m_unsigned == other.m_unsigned;
     case VariantKind::R4:
     case VariantKind::R8:
       return m_double == other.m_double;

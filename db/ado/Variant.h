@@ -15,6 +15,8 @@ enum class VariantKind : std::uint8_t {
   I4,
   I8,
   UI1,
+  UI4,       // unsigned 32-bit, e.g. an object id
+  UI8,       // unsigned 64-bit; above the range of I8 only through AsDouble and ToString
   R4,
   R8,
   Currency,  // 64-bit integer scaled by 10,000
@@ -45,6 +47,8 @@ class Variant {
   static Variant FromI4(std::int32_t v);
   static Variant FromI8(std::int64_t v);
   static Variant FromUI1(std::uint8_t v);
+  static Variant FromUI4(std::uint32_t v);
+  static Variant FromUI8(std::uint64_t v);
   static Variant FromR4(float v);
   static Variant FromR8(double v);
   static Variant FromCurrency(std::int64_t scaledBy10000);
@@ -61,7 +65,8 @@ class Variant {
   bool IsNullOrEmpty() const { return IsNull() || IsEmpty(); }
 
   // Numeric views. Integers, Bool (true = -1), Currency (scaled down), R4/R8,
-  // Decimal and numeric String convert; anything else gives 0.
+  // Decimal and numeric String convert; anything else gives 0. A UI8 above
+  // the range of int64 gives its largest value.
   std::int64_t AsInt64() const;
   double AsDouble() const;
   // Bool as stored; numbers are true when non-zero; "true"/"-1"/"1" texts true.
@@ -83,6 +88,7 @@ class Variant {
   VariantKind m_kind = VariantKind::Empty;
   union {
     std::int64_t m_int = 0;
+    std::uint64_t m_unsigned;  // UI8 only
     double m_double;
     bool m_bool;
   };

@@ -175,6 +175,77 @@ TEST_P(ConformanceTest, EachValueKindArrives) {
   }
 }
 
+// An INTEGER column of SQLite holds 64-bit values, and so does the BIGINT
+// that PostgreSQL needs for them: none may be cut to 32 bits or rounded to a
+// double on the way.
+TEST_P(ConformanceTest, WideIntegersArriveExactly) {
+  const std::string table = Table("wide_integers");
+  Run("CREATE TABLE " + table + " (k INTEGER, n " + (IsPostgres() ? "BIGINT" : "INTEGER") + ")");
+  const char* values[] = {"2147483647",       "2147483648",       "-2147483649",          "4294967295",
+                          "4294967296",       "1700000000000",    "9007199254740992",     "9007199254740993",
+                          "-9007199254740993", "9223372036854775807", "-9223372036854775808"};
+  int key = 0;
+  for (const char* value : values) Run("INSERT INTO " + table + " VALUES (" + std::to_string(++key) + ", " + value + ")");
+  RecordsetPtr rs = Query("SELECT n FROM " + table + " ORDER BY k");
+  ASSERT_TRUE(rs);
+  for (const char* value : values) {
+    ASSERT_FALSE(rs->IsEOF()) << value;
+    const Variant& n = rs->Collect("n");
+    EXPECT_TRUE(n.Kind() == VariantKind::I4 || n.Kind() == VariantKind::I8) << value;
+    EXPECT_EQ(n.ToString(), value);
+    EXPECT_EQ(std::to_string(n.AsInt64()), value);
+    rs->MoveNext();
+  }
+  EXPECT_TRUE(rs->IsEOF());
+  EXPECT_TRUE(rs->ErrorText().empty()) << rs->ErrorText();
+
+  // Values that fit keep the narrow kind of their column.
+  rs = Query("SELECT k FROM " + table + " WHERE k = 1");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->Collect("k").Kind(), VariantKind::I4);
+}
+
+// A text of several statements: every statement runs, in order, and the
+// answer is the rows of the first statement that returns rows.
+TEST_P(ConformanceTest, EveryStatementRunsAndTheFirstRowsAreTheAnswer) {
+  const std::string table = Table("several");
+  Run("CREATE TABLE " + table + " (n INTEGER)");
+  // A leading statement without rows that sets something, per back end.
+  const std::string setting = IsPostgres() ? "SET client_min_messages TO warning" : "PRAGMA cache_size = 500";
+  struct Case {
+    std::string text;
+    std::vector<std::string> rows;  // the answer's column "v"; empty: no rows expected
+    long long countAfter;           // rows in the table afterwards
+  };
+  const Case cases[] = {
+      {"INSERT INTO " + table + " VALUES (1); SELECT n AS v FROM " + table + "; INSERT INTO " + table +
+           " VALUES (2); SELECT 'second' AS v",
+       {"1"}, 2},
+      {setting + "; SELECT 'after a setting' AS v", {"after a setting"}, 2},
+      {"SELECT 'first' AS v; SELECT 'second' AS v;", {"first"}, 2},
+      {"SELECT 'a;b' AS v; -- a comment; with a semicolon\n /* and; another */", {"a;b"}, 2},
+      {"INSERT INTO " + table + " VALUES (3); INSERT INTO " + table + " VALUES (4)", {}, 4},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    RecordsetPtr rs = test::Execute(m_connection, c.text, &error);
+    ASSERT_TRUE(rs) << c.text << ": " << error;
+    std::vector<std::string> rows;
+    for (; rs->IsOpen() && !rs->IsEOF(); rs->MoveNext()) rows.push_back(rs->Collect("v").ToString());
+    EXPECT_TRUE(rs->ErrorText().empty()) << c.text << ": " << rs->ErrorText();
+    EXPECT_EQ(rows, c.rows) << c.text;
+    rs.reset();
+    RecordsetPtr count = Query("SELECT count(*) AS c FROM " + table);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->Collect("c").AsInt64(), c.countAfter) << c.text;
+  }
+
+  // A failing statement after the rows fails the text with its message.
+  std::string error;
+  EXPECT_EQ(test::Execute(m_connection, "SELECT 1 AS v; INSERT INTO no_such_table_here VALUES (1)", &error), nullptr);
+  EXPECT_NE(error.find("no_such_table_here"), std::string::npos) << error;
+}
+
 TEST_P(ConformanceTest, EmptyResultCollectAndStatementsWithoutRows) {
   const std::string table = Table("empty_result");
   std::string error;
@@ -260,6 +331,7 @@ TEST_P(ConformanceTest, CancelStopsALongQueryFromAnotherThread) {
   std::string lower = error;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(lower.find("time"), std::string::npos) << error;
+  EXPECT_EQ(error.find("タイムアウト"), std::string::npos) << error;
 
   RecordsetPtr rs = Query("SELECT 2 AS two");
   ASSERT_TRUE(rs);

@@ -111,10 +111,10 @@ TEST(ConnectionStringTest, JetFormOpensTheFileByItsFirstBytes) {
     std::string mentions;
   };
   const Failure failures[] = {
-      {jet, "MDB Tools"},
-      {text, text},
-      {missing, missing},
-      {folder.Path(), "folder"},
+      {jet, "MDB Tools の ODBC ドライバーが必要"},
+      {text, "\"" + text + "\" は SQLite のデータベースファイルでも Access のデータベースファイルでもありません。"},
+      {missing, "データベースファイル \"" + missing + "\" がありません。"},
+      {folder.Path(), "フォルダー"},
   };
   for (const Failure& f : failures) {
     try {

@@ -11,6 +11,7 @@
 #include "db/ado/DataTypes.h"
 #include "db/ado/Recordset.h"
 #include "db/ado/sqlite/SqliteTypeMap.h"
+#include "db/ado/sqlite/SqliteScript.h"
 #include "tests/ado/TestDatabase.h"
 
 namespace ado {
@@ -158,21 +159,22 @@ TEST_F(SqliteProviderTest, FieldsCarryNullabilityKeyAndAutoIncrement) {
 }
 
 TEST_F(SqliteProviderTest, TextWithSeveralStatementsRunsThemAll) {
+  // The first rows are the answer, read before the statements after them run.
   RecordsetPtr rs = test::Execute(m_connection,
-                                  "CREATE TABLE a (x INTEGER); INSERT INTO a VALUES (1); SELECT 'dropped';\n"
-                                  "INSERT INTO a VALUES (2); SELECT x FROM a ORDER BY x; -- the rows\n");
+                                  "CREATE TABLE a (x INTEGER); INSERT INTO a VALUES (1); SELECT x FROM a ORDER BY x;\n"
+                                  "INSERT INTO a VALUES (2); SELECT 'later' AS x; -- the rows\n");
   ASSERT_TRUE(rs);
   ASSERT_TRUE(rs->IsOpen());
-  EXPECT_EQ(rs->Collect("x").AsInt64(), 1);
-  rs->MoveNext();
-  EXPECT_EQ(rs->Collect("x").AsInt64(), 2);
+  EXPECT_EQ(rs->Collect("x").ToString(), "1");
   rs->MoveNext();
   EXPECT_TRUE(rs->IsEOF());
 
-  // The last statement has no rows: a closed record set, everything ran.
-  rs = test::Execute(m_connection, "SELECT x FROM a; INSERT INTO a VALUES (3)");
+  rs = test::Execute(m_connection, "SELECT x FROM a ORDER BY x; INSERT INTO a VALUES (3)");
   ASSERT_TRUE(rs);
-  EXPECT_FALSE(rs->IsOpen());
+  ASSERT_TRUE(rs->IsOpen());
+  std::string seen;
+  for (; !rs->IsEOF(); rs->MoveNext()) seen += rs->Collect("x").ToString();
+  EXPECT_EQ(seen, "12");
 
   // A failure stops the text; what ran before stays done.
   std::string error;
@@ -265,7 +267,7 @@ TEST_F(SqliteProviderTest, CommandTimeoutStopsALongStatement) {
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c",
       &error, 1);
   EXPECT_EQ(rs, nullptr);
-  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+  EXPECT_NE(error.find("タイムアウトしました（1 秒）"), std::string::npos) << error;
   // The next statement runs normally.
   rs = test::Execute(m_connection, "SELECT 1 AS one", &error, 1);
   ASSERT_TRUE(rs) << error;
@@ -285,6 +287,31 @@ TEST_F(SqliteProviderTest, CancelFromAnotherThreadDoesNotRaceClose) {
   canceller.join();
   EXPECT_EQ(m_connection->Provider(), "SQLite");
   EXPECT_FALSE(m_connection->Version().empty());
+}
+
+// Statement ends for SQLite's ODBC driver, which takes one statement per call.
+TEST(SqliteScriptTest, SplitsAtStatementEndsOnly) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"SELECT 1", {"SELECT 1"}},
+      {"  SELECT 1; SELECT 2;  ", {"  SELECT 1;", " SELECT 2;"}},
+      {"SELECT 'a;b'; SELECT \"c;d\", [e;f], `g;h`", {"SELECT 'a;b';", " SELECT \"c;d\", [e;f], `g;h`"}},
+      {"SELECT 'it''s;'; -- x;y\n/* z; */ SELECT 2", {"SELECT 'it''s;';", " -- x;y\n/* z; */ SELECT 2"}},
+      {"SELECT 1; -- only a comment after;\n", {"SELECT 1;"}},
+      {"CREATE TRIGGER t AFTER INSERT ON a BEGIN INSERT INTO b VALUES (1); DELETE FROM c; END; SELECT 1",
+       {"CREATE TRIGGER t AFTER INSERT ON a BEGIN INSERT INTO b VALUES (1); DELETE FROM c; END;", " SELECT 1"}},
+      {"SELECT 'unterminated; literal", {"SELECT 'unterminated; literal"}},
+      {";;  /* */ ;", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> pieces;
+    for (std::string_view piece : provider::SplitSqliteStatements(c.text)) pieces.emplace_back(piece);
+    EXPECT_EQ(pieces, c.pieces) << c.text;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(VariantTest, ToStringWritesEachKindAsDocumented) {
       {"i4", Variant::FromI4(std::numeric_limits<std::int32_t>::min()), "-2147483648"},
       {"i8", Variant::FromI8(std::numeric_limits<std::int64_t>::max()), "9223372036854775807"},
       {"ui1", Variant::FromUI1(255), "255"},
+      {"ui4 largest", Variant::FromUI4(4294967295u), "4294967295"},
+      {"ui8 largest", Variant::FromUI8(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
       {"r8 plain", Variant::FromR8(1.5), "1.5"},
       {"r8 binary noise", Variant::FromR8(0.1 + 0.2), "0.3"},
       {"r8 fifteen digits", Variant::FromR8(1.0 / 3.0), "0.333333333333333"},
@@ -80,6 +82,10 @@ TEST(VariantTest, NumericViewsConvertAndRoundHalvesToEven) {
       {"string exponent", Variant::FromString("1.5e3"), 1500, 1500.0},
       {"string not a number", Variant::FromString("abc"), 0, 0.0},
       {"decimal", Variant::FromDecimal("-12.5"), -12, -12.5},
+      {"ui4 above int32", Variant::FromUI4(4294967295u), 4294967295LL, 4294967295.0},
+      {"ui8 within int64", Variant::FromUI8(9007199254740993ULL), 9007199254740993LL, 9007199254740992.0},
+      {"ui8 above int64 clamps", Variant::FromUI8(std::numeric_limits<std::uint64_t>::max()),
+       std::numeric_limits<std::int64_t>::max(), 18446744073709551615.0},
       {"date", Variant::FromDate({2024, 1, 2, 0, 0, 0, 0}), 0, 0.0},
       {"null", Variant::MakeNull(), 0, 0.0},
   };
@@ -107,6 +113,8 @@ TEST(VariantTest, EqualityNeedsTheSameKindAndValue) {
   EXPECT_EQ(Variant::MakeNull(), Variant::MakeNull());
   EXPECT_EQ(Variant::FromString("a"), Variant::FromString("a"));
   EXPECT_FALSE(Variant::FromI4(1) == Variant::FromI8(1));
+  EXPECT_FALSE(Variant::FromUI4(1) == Variant::FromI4(1));
+  EXPECT_EQ(Variant::FromUI8(1ULL << 63), Variant::FromUI8(1ULL << 63));
   EXPECT_FALSE(Variant::FromString("a") == Variant::FromBinary("a"));
   EXPECT_FALSE(Variant() == Variant::MakeNull());
   EXPECT_FALSE(Variant::FromDate({2024, 1, 2, 3, 4, 5, 0}) == Variant::FromDate({2024, 1, 2, 3, 4, 6, 0}));

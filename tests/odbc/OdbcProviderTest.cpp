@@ -2,6 +2,7 @@
 // PostgreSQL (psqlODBC) and SQLite (its ODBC driver).
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <regex>
@@ -27,6 +28,11 @@ class OdbcBackendTest : public ::testing::TestWithParam<OdbcBackend> {
       m_connectionString = server->OdbcConnectionString();
     } else {
       m_file = std::filesystem::temp_directory_path() / (UniqueName("vantrel_odbc") + ".db");
+      // The provider never lets the driver create a missing file.
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
       m_connectionString = "Driver={SQLite3};Database=" + m_file.string() + ";";
     }
     m_session = ado::provider::OpenOdbcSession(m_connectionString, 10);

@@ -2,13 +2,16 @@
 // that is down or unresponsive, a link lost while reading, Cancel, and a DSN.
 
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +131,68 @@ TEST_F(OdbcPgTest, SqlTypesMapToAdoTypesAndVariantKinds) {
   EXPECT_EQ(t.hour, 13);
   EXPECT_EQ(t.second, 15);
   EXPECT_EQ(t.nanosecond, 250000000);
+}
+
+// Object and transaction ids are unsigned 32-bit values: the driver says so,
+// and they arrive whole rather than as negative numbers.
+TEST_F(OdbcPgTest, UnsignedColumnsArriveExactly) {
+  const OdbcResult result = Query(
+      *Open(), "SELECT CAST(4294967295 AS oid) AS o, CAST('4294967295' AS xid) AS x, CAST(2147483648 AS oid) AS half");
+  ASSERT_EQ(result.Rows(), 1u);
+  for (size_t column = 0; column < 2; ++column) {
+    EXPECT_EQ(result.At(0, column), ado::Variant::FromUI4(4294967295u)) << column;
+    EXPECT_EQ(result.At(0, column).ToString(), "4294967295") << column;
+  }
+  EXPECT_EQ(result.fields[0].type, ado::adUnsignedInt);
+  EXPECT_EQ(result.At(0, 2).AsInt64(), 2147483648LL);
+}
+
+// psqlODBC sends booleans as the characters 1 and 0 unless asked otherwise;
+// the layer asks, and a setting of the user's own still wins.
+TEST_F(OdbcPgTest, BooleansArriveAsBooleans) {
+  const OdbcResult result = Query(*Open(), "SELECT true AS t, false AS f, CAST(NULL AS boolean) AS n");
+  ASSERT_EQ(result.Rows(), 1u);
+  for (size_t column = 0; column < 3; ++column) EXPECT_EQ(result.fields[column].type, ado::adBoolean) << column;
+  EXPECT_EQ(result.At(0, 0), ado::Variant::FromBool(true));
+  EXPECT_EQ(result.At(0, 1), ado::Variant::FromBool(false));
+  EXPECT_TRUE(result.At(0, 2).IsNull());
+
+  auto asChar = ado::provider::OpenOdbcSession(m_server->OdbcConnectionString() + "BoolsAsChar=1;", 10);
+  EXPECT_EQ(Query(*asChar, "SELECT true AS t").At(0, 0).Kind(), VariantKind::String);
+}
+
+// The TCP keep-alive idle time of this process's sockets to the server.
+std::vector<int> KeepAliveIdleTimesTo(const std::string& port) {
+  std::vector<int> times;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET) continue;
+    if (std::to_string(ntohs(peer.sin_port)) != port) continue;
+    int enabled = 0;
+    int idle = 0;
+    socklen_t size = sizeof enabled;
+    getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &enabled, &size);
+    size = sizeof idle;
+    getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size);
+    times.push_back(enabled ? idle : -1);
+  }
+  return times;
+}
+
+TEST_F(OdbcPgTest, ConnectionsProbeADeadPeerUnlessTheUserSaysOtherwise) {
+  auto session = Open();
+  EXPECT_EQ(KeepAliveIdleTimesTo(m_server->Port()), std::vector<int>{30});
+  auto own = ado::provider::OpenOdbcSession(m_server->OdbcConnectionString() + "KeepaliveTime=77;", 10);
+  std::vector<int> times = KeepAliveIdleTimesTo(m_server->Port());
+  std::sort(times.begin(), times.end());
+  EXPECT_EQ(times, (std::vector<int>{30, 77}));
 }
 
 TEST_F(OdbcPgTest, NulBytesAndBrokenUtf8AreValuesOrErrorsNeverCrashes) {

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/AdoDatabase.h"
@@ -148,6 +150,27 @@ TEST_P(BackendTest, UpdateThroughExecSqlIsSeenByTheNextQuery) {
   EXPECT_EQ(m_db->GetFieldValue(rows, "名前").ToString(), "更新済み");
 }
 
+// The grid shows the rows of the first statement of a text that returns
+// rows, whatever runs before or after it.
+TEST_P(BackendTest, ExecSqlAnswersWithTheFirstRowsOfATextAfterRunningItAll) {
+  const std::string table = Quoted(m_table);
+  RecordsetPtr rows = m_db->ExecSQL(("insert into " + table + " values (3, '三', 3); select count(*) as n from " + table +
+                                     "; delete from " + table + " where id = 3; select 'later' as n")
+                                        .c_str());
+  ASSERT_NE(rows, nullptr) << m_db->GetError();
+  ASSERT_TRUE(rows->IsOpen());
+  EXPECT_EQ(m_db->GetFieldValue(rows, "n").AsInt64(), 3);
+  EXPECT_STREQ(m_db->GetError(), "");
+  rows.reset();
+
+  RecordsetPtr count = m_db->ExecSQL(("select count(*) as n from " + table).c_str());
+  ASSERT_NE(count, nullptr) << m_db->GetError();
+  EXPECT_EQ(m_db->GetFieldValue(count, "n").AsInt64(), 2);
+
+  // Kind 0 without any rows stays null.
+  Exec("update " + table + " set amount = 1 where id = 1; update " + table + " set amount = 2 where id = 2");
+}
+
 TEST_P(BackendTest, TablesAndTheirKinds) {
   EXPECT_EQ(m_db->GetTableInfo(m_table.c_str()), nullptr);
   RecordsetPtr tables = m_db->GetTables(nullptr);
@@ -197,6 +220,48 @@ TEST_P(BackendTest, ColumnInfoOfOneTable) {
   EXPECT_EQ(m_db->GetColumnInfo(upper.c_str()), nullptr);
 }
 
+// Every table that GetTables lists gives its columns, also one outside the
+// connection's first schema. Where two schemas have a table of one name, the
+// connection's own schema wins and the other adds nothing.
+TEST_P(BackendTest, ColumnInfoOfTablesInOtherSchemas) {
+  if (GetParam() == Backend::SqliteFile) GTEST_SKIP() << "a database file has one schema";
+  const std::string own = UniqueName("own_schema");
+  const std::string japanese = UniqueName("会計");
+  Exec("create schema " + Quoted(own) + "; create schema " + Quoted(japanese));
+  Exec("create table " + Quoted(own) + ".ledger (a integer, b varchar(5))");
+  Exec("create table " + Quoted(japanese) + ".伝票 (番号 integer, 摘要 varchar(30), 金額 numeric)");
+  // The same name as the fixture's table, with other columns.
+  Exec("create table " + Quoted(own) + "." + Quoted(m_table) + " (other integer)");
+  struct Case {
+    std::string table;
+    std::vector<std::string> columns;  // empty: only that the table has some
+  };
+  const Case cases[] = {
+      {"ledger", {"a", "b"}},
+      {"伝票", {"番号", "摘要", "金額"}},
+      {"pg_class", {}},
+      {m_table, {"id", "名前", "amount"}},
+  };
+  RecordsetPtr tables = m_db->GetTables(nullptr);
+  ASSERT_NE(tables, nullptr) << m_db->GetError();
+  for (const Case& c : cases) {
+    // The driver lists system tables only when asked to; their columns still come.
+    if (c.table != "pg_class") {
+      EXPECT_NE(m_db->GetTableInfo(c.table.c_str()), nullptr) << c.table;
+    }
+    std::unique_ptr<CColumnInfo> info(m_db->GetColumnInfo(c.table.c_str()));
+    ASSERT_NE(info, nullptr) << c.table << ": " << m_db->GetError();
+    std::vector<std::string> names;
+    for (int i = 0; i < info->GetSize(); ++i) names.emplace_back(info->GetInfo(i)->szName);
+    if (c.columns.empty()) {
+      EXPECT_THAT(names, testing::Contains("relname")) << c.table;
+    } else {
+      EXPECT_EQ(names, c.columns) << c.table;
+    }
+  }
+  Exec("drop schema " + Quoted(own) + " cascade; drop schema " + Quoted(japanese) + " cascade");
+}
+
 TEST_P(BackendTest, RecordSetOutlivesCloseAndTheSession) {
   RecordsetPtr rows = m_db->OpenRecordSet(("select id, 名前 from " + Quoted(m_table) + " order by id").c_str());
   ASSERT_NE(rows, nullptr) << m_db->GetError();
@@ -218,6 +283,60 @@ TEST_P(BackendTest, TenMegabyteStatement) {
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest,
                          testing::Values(Backend::SqliteFile, Backend::PgConnectionString, Backend::PgDsn),
                          BackendName);
+
+// A worker's statement that waits for a lock another session holds: the UI
+// may cancel it, or close the worker's session and leave it to the worker,
+// which destroys the session on its own thread once the statement ends.
+class BlockedStatementTest : public testing::TestWithParam<bool> {};
+
+TEST_P(BlockedStatementTest, CancelOrCloseFromAnotherThreadThenTheWorkerDestroysItsSession) {
+  const bool cancel = GetParam();
+  const auto server = PgServer::FromEnvironment();
+  if (!server) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+  CAdoDatabase holder;
+  ASSERT_EQ(holder.ConnectODBC(server->odbc.c_str(), "", "", ""), 1) << holder.GetError();
+  const std::string key = std::to_string(getpid() * 10 + (cancel ? 1 : 2));
+  ASSERT_NE(holder.ExecSQL(("select pg_advisory_lock(" + key + ")").c_str()), nullptr) << holder.GetError();
+
+  auto worker = std::make_unique<CAdoDatabase>();
+  ASSERT_EQ(worker->ConnectODBC(server->odbc.c_str(), "", "", ""), 1) << worker->GetError();
+  CAdoDatabase* session = worker.get();
+  std::string error;
+  std::string value;
+  std::thread thread([&error, &value, &key, owned = std::move(worker)]() mutable {
+    RecordsetPtr rows = owned->ExecSQL(("select pg_advisory_lock(" + key + ") is null as waited").c_str());
+    error = owned->GetError();
+    if (rows && rows->IsOpen()) value = owned->GetFieldValue(rows, "waited").ToString();
+    rows.reset();
+    owned.reset();  // on the worker's thread, after the UI let go of the session
+  });
+
+  // Wait until the worker's statement waits for the lock.
+  for (int i = 0; i < 3000; ++i) {
+    RecordsetPtr waiting = holder.ExecSQL(
+        ("select count(*) as n from pg_locks where locktype = 'advisory' and objid = " + key + " and not granted").c_str());
+    if (waiting && holder.GetFieldValue(waiting, "n").AsInt64() == 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (cancel) {
+    session->Cancel();
+  } else {
+    EXPECT_EQ(session->Close(), 1);
+    session->Cancel();  // on a closed session: nothing to stop, nothing to crash
+    holder.ExecSQL(("select pg_advisory_unlock(" + key + ")").c_str());
+  }
+  thread.join();
+  if (cancel) {
+    EXPECT_NE(error, "");
+    EXPECT_EQ(value, "");
+  } else {
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(value, "False");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelOrClose, BlockedStatementTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Cancel" : "Close"; });
 
 TEST(DatabaseFileTest, MissingFileIsAnErrorAndNoFileIsCreated) {
   TempFolder folder;

@@ -123,6 +123,76 @@ TEST(ConnectionStringTest, TheLayerReadsEachFormIntoTheRightTarget) {
   }
 }
 
+// Whatever is typed into the login form reaches the driver exactly: read
+// back from the string the session builds, and from the ODBC string that
+// FreeTDS receives.
+TEST(ConnectionStringTest, SqlServerValuesReachTheDriverExactly) {
+  struct Login {
+    const char* server;
+    const char* user;
+    const char* password;
+    const char* database;
+  };
+  const Login logins[] = {
+      {"srv01", "sa", "a;b=c", "sales"},
+      {"srv01", "sa", " pw ", "sales"},
+      {"srv01", "sa", "\"pw", "sales"},
+      {"srv01", "sa", "x; Initial Catalog=other", "sales"},
+      {"srv01", "sa", "{braced}", "sales"},
+      {"srv01", "sa", "it's \"both\"", "sales"},
+      {"srv01", "sa", "}", "sales"},
+      {"srv01", "user;PWD=x", "pw", " 会計; Server=evil "},
+      {"srv;01", "", "pw", "db"},
+      // No user and no password: the driver form.
+      {"srv01;UID=sa", "", "", "sales}; PWD={x"},
+      {" srv01 ", "", "", "{db}"},
+  };
+  ScriptedProvider provider({"Provider=SQLOLEDB", "driver={sql server}"});
+  for (const Login& login : logins) {
+    SCOPED_TRACE(std::string(login.password) + " / " + login.database);
+    provider.ClearRecords();
+    CAdoDatabase db;
+    ASSERT_EQ(db.ConnectSqlServer(login.server, login.user, login.password, login.database), 1) << db.GetError();
+    ASSERT_EQ(provider.ConnectionStrings().size(), 1u);
+    const std::string built = provider.ConnectionStrings()[0];
+    const bool driverForm = *login.user == '\0' && *login.password == '\0';
+
+    const auto attributes = ado::provider::ParseConnectionAttributes(built);
+    auto value = [](const auto& list, std::string_view key) {
+      const std::string* found = ado::provider::FindAttribute(list, {key});
+      return found == nullptr ? std::string("(none)") : *found;
+    };
+    EXPECT_EQ(value(attributes, "Server"), login.server) << built;
+    EXPECT_EQ(value(attributes, driverForm ? "Database" : "Initial Catalog"), login.database) << built;
+    if (!driverForm) {
+      EXPECT_EQ(value(attributes, "User Id"), login.user) << built;
+      EXPECT_EQ(value(attributes, "Password"), login.password) << built;
+    }
+    EXPECT_EQ(attributes.size(), 5u) << built;
+
+    const ado::provider::ConnectionTarget target = ado::provider::ResolveConnectionString(built, {"FreeTDS"});
+    const auto odbc = ado::provider::ParseConnectionAttributes(target.text);
+    EXPECT_EQ(value(odbc, "Driver"), "FreeTDS") << target.text;
+    EXPECT_EQ(value(odbc, "Server"), login.server) << target.text;
+    EXPECT_EQ(value(odbc, "Database"), login.database) << target.text;
+    // An empty user or password is left out rather than sent empty.
+    EXPECT_EQ(value(odbc, "UID"), *login.user == '\0' ? "(none)" : login.user) << target.text;
+    EXPECT_EQ(value(odbc, "PWD"), *login.password == '\0' ? "(none)" : login.password) << target.text;
+  }
+}
+
+// A failed login never repeats the password in its error text.
+TEST(ConnectionStringTest, PasswordsStayOutOfErrorTexts) {
+  const std::string password = "s3cret;pw=1";
+  CAdoDatabase db;
+  // Nothing listens on port 1 of the local host: FreeTDS fails at once.
+  EXPECT_EQ(db.ConnectSqlServer("127.0.0.1,1", "sa", password.c_str(), "master"), 0);
+  EXPECT_STRNE(db.GetError(), "");
+  EXPECT_EQ(std::string(db.GetError()).find("s3cret"), std::string::npos) << db.GetError();
+  EXPECT_EQ(db.ConnectSqlServer("127.0.0.1,1", "sa", "\"s3cret", "master"), 0);
+  EXPECT_EQ(std::string(db.GetError()).find("s3cret"), std::string::npos) << db.GetError();
+}
+
 // A session on the scripted SQL Server.
 class SessionTest : public testing::Test {
  protected:

@@ -4,10 +4,13 @@
 #include <link.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
+#include "db/ado/ConnectionString.h"
 #include "db/ado/Provider.h"
 #include "db/ado/odbc/OdbcDiagnostics.h"
+#include "db/ado/odbc/OdbcDriverProfile.h"
 #include "db/ado/odbc/OdbcStatement.h"
 #include "db/ado/odbc/Utf16Codec.h"
 
@@ -79,18 +82,49 @@ std::shared_ptr<OdbcConnection> OdbcConnection::Connect(const std::string& conne
   SetTimeout(dbc, SQL_ATTR_LOGIN_TIMEOUT, timeoutSeconds);
   SetTimeout(dbc, SQL_ATTR_CONNECTION_TIMEOUT, timeoutSeconds);
 
-  std::vector<SQLWCHAR> text = Utf16Codec::ToUtf16(connectionString);
-  SQLWCHAR completed[1024];
-  SQLSMALLINT completedLength = 0;
-  OdbcDiagnostics::Check(SQLDriverConnectW(dbc, nullptr, text.data(), static_cast<SQLSMALLINT>(text.size() - 1),
-                                           completed, 1024, &completedLength, SQL_DRIVER_NOPROMPT),
-                         SQL_HANDLE_DBC, dbc, "SQLDriverConnectW");
+  const OdbcDriverProfile profile = OdbcDriverSettings::Profile(connectionString);
+  const std::string settled = OdbcDriverSettings::Apply(connectionString, profile);
+  // A driver with only ANSI entry points reads the string's bytes as they
+  // are (UTF-8); through the wide call the driver manager would narrow each
+  // character to one byte, and a path with Japanese names would lead
+  // somewhere else. Only text outside ASCII makes the difference.
+  const bool ascii = std::all_of(settled.begin(), settled.end(), [](char c) { return (c & 0x80) == 0; });
+  const bool narrow = !ascii && !OdbcDriverSettings::HasWideEntryPoints(profile.library);
+  if (settled.size() > 32767) throw Error("接続文字列が長すぎます。");
+  SQLRETURN rc;
+  if (narrow) {
+    std::string text = settled;
+    SQLCHAR completed[1024];
+    SQLSMALLINT completedLength = 0;
+    rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLSMALLINT>(text.size()),
+                          completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT);
+  } else {
+    std::vector<SQLWCHAR> text = Utf16Codec::ToUtf16(settled);
+    SQLWCHAR completed[1024];
+    SQLSMALLINT completedLength = 0;
+    rc = SQLDriverConnectW(dbc, nullptr, text.data(), static_cast<SQLSMALLINT>(text.size() - 1), completed, 1024,
+                           &completedLength, SQL_DRIVER_NOPROMPT);
+  }
+  if (!OdbcDiagnostics::Succeeded(rc) && profile.family == OdbcDriverFamily::Sqlite) {
+    // SQLite's driver only says that the connect failed; a missing file is
+    // the usual reason, and the one the user can act on.
+    const auto attributes = provider::ParseConnectionAttributes(settled);
+    const std::string* file = provider::FindAttribute(attributes, {"Database"});
+    std::error_code ec;
+    if (file != nullptr && !std::filesystem::exists(*file, ec)) {
+      throw Error("データベースファイル \"" + *file + "\" がありません。\n" +
+                  OdbcDiagnostics::Describe(rc, SQL_HANDLE_DBC, dbc, "SQLDriverConnect", !narrow));
+    }
+  }
+  OdbcDiagnostics::Check(rc, SQL_HANDLE_DBC, dbc, "SQLDriverConnect", !narrow);
   connection->m_connected = true;
 
   const SQLUINTEGER extensions = connection->InfoMask(SQL_GETDATA_EXTENSIONS);
   const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_BLOCK | SQL_GD_BOUND;
   connection->m_getDataInBlocks = (extensions & needed) == needed;
-  connection->m_wide = DriverHasWideFunctions(connection->InfoText(SQL_DRIVER_NAME));
+  const std::string driverName = connection->InfoText(SQL_DRIVER_NAME);
+  connection->m_wide = DriverHasWideFunctions(driverName);
+  connection->m_oneStatementPerCall = OdbcDriverSettings::FamilyOfLibrary(driverName) == OdbcDriverFamily::Sqlite;
   return connection;
 }
 
@@ -104,7 +138,7 @@ OdbcConnection::~OdbcConnection() {
 
 std::unique_ptr<OdbcStatement> OdbcConnection::NewStatement() {
   std::lock_guard lock(m_mutex);
-  if (!m_connected) throw Error("[08003] The connection is closed.");
+  if (!m_connected) throw Error("[08003] 接続は閉じられています。");
   auto statement = std::make_unique<OdbcStatement>(shared_from_this(), OdbcHandle(SQL_HANDLE_STMT, m_dbc.Get()));
   m_statements.push_back(statement.get());
   return statement;
@@ -161,7 +195,7 @@ void OdbcConnection::Disconnect() {
       if (rc == SQL_ERROR) {
         records = OdbcDiagnostics::Collect(SQL_HANDLE_DBC, dbc);
         if (!IsLinkFailure(records)) {
-          throw Error(records.empty() ? std::string("SQLDisconnect failed") : OdbcDiagnostics::Format(records));
+          throw Error(records.empty() ? std::string("SQLDisconnect が失敗しました。") : OdbcDiagnostics::Format(records));
         }
       }
     }

@@ -42,6 +42,9 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   // diagnostics then go through the ANSI calls as UTF-8 (the byte form such
   // drivers use). Values are still read as SQL_C_WCHAR, which they convert.
   bool IsWide() const { return m_wide; }
+  // True for a driver that runs only one statement per call (SQLite's): the
+  // session then hands it a text's statements one by one.
+  bool OneStatementPerCall() const { return m_oneStatementPerCall; }
 
   // The statement whose work Cancel stops: the one executed last.
   void SetCurrent(OdbcStatement* statement);
@@ -65,6 +68,7 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   OdbcHandle m_dbc;
   bool m_getDataInBlocks = false;
   bool m_wide = true;
+  bool m_oneStatementPerCall = false;
 
   mutable std::mutex m_mutex;  // guards the statement list and their handles against Cancel
   bool m_connected = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "db/ado/DataTypes.h"
@@ -37,6 +38,18 @@ Variant TimestampValue(const SQL_TIMESTAMP_STRUCT& d) {
   t.hour = d.hour, t.minute = d.minute, t.second = d.second;
   t.nanosecond = static_cast<int>(d.fraction);
   return Variant::FromDate(t);
+}
+
+// The narrowest kind that holds the value exactly, as far as the column's
+// declared kind allows.
+Variant IntegerValue(SQLBIGINT v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Variant::FromI4(static_cast<std::int32_t>(v));
+  return Variant::FromI8(v);
+}
+
+Variant UnsignedIntegerValue(SQLBIGINT v) {
+  if (v >= 0 && v <= static_cast<SQLBIGINT>(UINT32_MAX)) return Variant::FromUI4(static_cast<std::uint32_t>(v));
+  return Variant::FromI8(v);
 }
 
 Variant TinyValue(SQLSMALLINT v) {
@@ -75,6 +88,21 @@ OdbcCursor::OdbcCursor(std::unique_ptr<OdbcStatement> statement)
   Bind();
 }
 
+void OdbcCursor::SkipRemainingResults() {
+  // The rows of this result are read or dropped; SQLMoreResults moves on to
+  // the next statement's result. A bound count of steps guards against a
+  // driver that never says "no more".
+  for (int result = 0; result < 100000; ++result) {
+    SQLRETURN rc;
+    {
+      OdbcStatement::BusyGuard busy(*m_statement);
+      rc = SQLMoreResults(m_stmt);
+    }
+    if (rc == SQL_NO_DATA) return;
+    Check(rc, "SQLMoreResults");
+  }
+}
+
 void OdbcCursor::ThrowDiagnostics(SQLRETURN rc, const char* what) {
   m_done = true;
   throw Error(OdbcDiagnostics::Describe(rc, SQL_HANDLE_STMT, m_stmt, what, m_wide));
@@ -111,7 +139,12 @@ void OdbcCursor::Describe() {
     }
     FieldInfo& info = m_fields[number - 1];
     Column& column = m_columns[number - 1];
-    column.type = OdbcTypeMap::ForColumn(sqlType, size);
+    SQLLEN isUnsigned = SQL_FALSE;
+    if (!OdbcDiagnostics::Succeeded(
+            SQLColAttributeW(m_stmt, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned))) {
+      isUnsigned = SQL_FALSE;
+    }
+    column.type = OdbcTypeMap::ForColumn(sqlType, size, isUnsigned == SQL_TRUE);
     const size_t nameUnits = std::min<size_t>(std::max<SQLSMALLINT>(nameLength, 0), (m_wide ? name.size() : narrowName.size()) - 1);
     info.name = m_wide ? Utf16Codec::ToUtf8(name.data(), nameUnits)
                        : Utf16Codec::Sanitize(std::string_view(reinterpret_cast<const char*>(narrowName.data()), nameUnits));
@@ -177,6 +210,9 @@ bool OdbcCursor::FetchNextRowset() {
   }
   if (rc == SQL_NO_DATA) {
     m_done = true;
+    // Bound buffers belong to this result only.
+    if (m_bound) SQLFreeStmt(m_stmt, SQL_UNBIND);
+    SkipRemainingResults();
     return false;
   }
   if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLFetch");
@@ -193,7 +229,7 @@ size_t OdbcCursor::FetchBlock(std::vector<Variant>& out, size_t maxRows) {
     if (m_nextRow >= m_rowsFetched) {
       if (m_statement->CancelRequested()) {
         m_done = true;
-        throw Error("[HY008] Operation canceled");
+        throw Error("[HY008] 操作は取り消されました。");
       }
       if (!FetchNextRowset()) break;
       continue;
@@ -219,8 +255,11 @@ Variant OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row) {
   const auto& buffer = column.buffer;
   switch (column.type.kind) {
     case OdbcValueKind::Int16: return Variant::FromI2(Cell<SQLSMALLINT>(buffer, row));
-    case OdbcValueKind::Int32: return Variant::FromI4(Cell<SQLINTEGER>(buffer, row));
+    case OdbcValueKind::UInt16: return Variant::FromI4(Cell<SQLINTEGER>(buffer, row));
+    case OdbcValueKind::Int32: return IntegerValue(Cell<SQLBIGINT>(buffer, row));
+    case OdbcValueKind::UInt32: return UnsignedIntegerValue(Cell<SQLBIGINT>(buffer, row));
     case OdbcValueKind::Int64: return Variant::FromI8(Cell<SQLBIGINT>(buffer, row));
+    case OdbcValueKind::UInt64: return Variant::FromUI8(Cell<SQLUBIGINT>(buffer, row));
     case OdbcValueKind::TinyInt: return TinyValue(Cell<SQLSMALLINT>(buffer, row));
     case OdbcValueKind::Float: return Variant::FromR4(Cell<SQLREAL>(buffer, row));
     case OdbcValueKind::Double: return Variant::FromR8(Cell<SQLDOUBLE>(buffer, row));
@@ -258,6 +297,7 @@ Variant OdbcCursor::ReadValue(SQLUSMALLINT number) {
     SQLSMALLINT i16;
     SQLINTEGER i32;
     SQLBIGINT i64;
+    SQLUBIGINT u64;
     SQLREAL r4;
     SQLDOUBLE r8;
     SQLCHAR bit;
@@ -271,8 +311,11 @@ Variant OdbcCursor::ReadValue(SQLUSMALLINT number) {
   if (indicator == SQL_NULL_DATA) return Variant::MakeNull();
   switch (type.kind) {
     case OdbcValueKind::Int16: return Variant::FromI2(value.i16);
-    case OdbcValueKind::Int32: return Variant::FromI4(value.i32);
+    case OdbcValueKind::UInt16: return Variant::FromI4(value.i32);
+    case OdbcValueKind::Int32: return IntegerValue(value.i64);
+    case OdbcValueKind::UInt32: return UnsignedIntegerValue(value.i64);
     case OdbcValueKind::Int64: return Variant::FromI8(value.i64);
+    case OdbcValueKind::UInt64: return Variant::FromUI8(value.u64);
     case OdbcValueKind::TinyInt: return TinyValue(value.i16);
     case OdbcValueKind::Float: return Variant::FromR4(value.r4);
     case OdbcValueKind::Double: return Variant::FromR8(value.r8);

@@ -24,7 +24,11 @@ class OdbcCursor : public provider::Cursor {
   explicit OdbcCursor(std::unique_ptr<OdbcStatement> statement);
 
   const std::vector<FieldInfo>& Fields() const override { return m_fields; }
-  // Throws ado::Error on a driver failure, a lost link or a cancel.
+  // Throws ado::Error on a driver failure, a lost link or a cancel. After the
+  // last row it steps over the results of later statements of the text, so
+  // that each of them runs; the first failure among them is thrown. A cursor
+  // released before its last row (a stopped run) leaves them: the driver
+  // drops what is left with the statement.
   size_t FetchBlock(std::vector<Variant>& out, size_t maxRows) override;
 
   // Rows fetched per SQLFetch call (1 in the SQLGetData mode).
@@ -40,6 +44,8 @@ class OdbcCursor : public provider::Cursor {
   void Describe();
   void Bind();
   bool FetchNextRowset();
+  // SQLMoreResults until no result is left; throws the first failure.
+  void SkipRemainingResults();
   Variant BoundValue(SQLUSMALLINT number, size_t row);
   Variant ReadValue(SQLUSMALLINT number);
   Variant ReadLong(SQLUSMALLINT number, const OdbcColumnType& type);

@@ -95,7 +95,7 @@ std::string OdbcDiagnostics::Describe(SQLRETURN rc, SQLSMALLINT handleType, SQLH
                                       std::string_view what, bool wide) {
   std::string text = Format(Collect(handleType, handle, wide));
   if (text.empty()) {
-    text = std::string(what) + " failed (" + ReturnCodeName(rc) + ")";
+    text = std::string(what) + " が失敗しました (" + ReturnCodeName(rc) + ")";
   }
   return text;
 }

@@ -1,12 +1,17 @@
 #include "db/ado/odbc/OdbcSession.h"
 
+#include <iterator>
+#include <set>
+
 #include "db/ado/DataTypes.h"
+#include "db/ado/MemoryCursor.h"
 #include "db/ado/SchemaFields.h"
 #include "db/ado/odbc/OdbcCursor.h"
 #include "db/ado/odbc/OdbcDiagnostics.h"
 #include "db/ado/odbc/OdbcStatement.h"
 #include "db/ado/odbc/OdbcTypeMap.h"
 #include "db/ado/odbc/Utf16Codec.h"
+#include "db/ado/sqlite/SqliteScript.h"
 
 namespace ado::odbc {
 
@@ -47,6 +52,22 @@ std::unique_ptr<OdbcStatement> OdbcSession::NewStatement() {
 }
 
 std::unique_ptr<provider::Cursor> OdbcSession::Execute(const std::string& sql, long timeoutSeconds) {
+  if (!m_connection->OneStatementPerCall()) return ExecuteText(sql, timeoutSeconds);
+  const std::vector<std::string_view> statements = provider::SplitSqliteStatements(sql);
+  // A single statement goes as it was written, from its leading blanks and
+  // comments to its ';' (the driver refuses even a comment after that).
+  if (statements.empty()) return ExecuteText(sql, timeoutSeconds);
+  std::unique_ptr<provider::Cursor> result;
+  for (size_t i = 0; i < statements.size(); ++i) {
+    std::unique_ptr<provider::Cursor> cursor = ExecuteText(std::string(statements[i]), timeoutSeconds);
+    if (!cursor || result) continue;
+    if (i + 1 == statements.size()) return cursor;
+    result = provider::MemoryCursor::ReadWhole(*cursor);
+  }
+  return result;
+}
+
+std::unique_ptr<provider::Cursor> OdbcSession::ExecuteText(const std::string& sql, long timeoutSeconds) {
   auto statement = NewStatement();
   SQLHSTMT stmt = statement->Handle();
   // Not every driver has statement time-outs; without one the statement
@@ -71,7 +92,7 @@ std::unique_ptr<provider::Cursor> OdbcSession::Execute(const std::string& sql, l
     OdbcDiagnostics::Check(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols", m_connection->IsWide());
     if (columns > 0) return std::make_unique<OdbcCursor>(std::move(statement));
     // A statement without rows: the first result of the batch that has a
-    // result set, if any, is the answer.
+    // result set, if any, is the answer; the cursor steps over the rest.
     {
       OdbcStatement::BusyGuard busy(*statement);
       rc = SQLMoreResults(stmt);
@@ -92,7 +113,7 @@ provider::Rowset OdbcSession::Tables() {
   }
   OdbcCursor cursor(std::move(statement));
   const size_t width = cursor.Fields().size();
-  if (width < 4) throw Error("SQLTablesW returned " + std::to_string(width) + " columns, expected at least 4");
+  if (width < 4) throw Error("SQLTablesW の結果の列が " + std::to_string(width) + " 個しかありません（4 個以上のはずです）。");
   std::vector<Variant> all = ReadAll(cursor);
 
   provider::Rowset rowset;
@@ -105,20 +126,41 @@ provider::Rowset OdbcSession::Tables() {
   return rowset;
 }
 
-provider::Rowset OdbcSession::Columns() {
+std::vector<Variant> OdbcSession::ColumnRows(bool everySchema, size_t& width) {
   auto statement = NewStatement();
   SQLHSTMT stmt = statement->Handle();
   // "%" for the table: some drivers read a null table name as "no table".
   SQLWCHAR all[] = {'%', 0};
+  SQLWCHAR allSchemas[] = {'%', 0};
   {
     OdbcStatement::BusyGuard busy(*statement);
-    OdbcDiagnostics::Check(SQLColumnsW(stmt, nullptr, 0, nullptr, 0, all, SQL_NTS, nullptr, 0), SQL_HANDLE_STMT,
-                           stmt, "SQLColumnsW", m_connection->IsWide());
+    OdbcDiagnostics::Check(SQLColumnsW(stmt, nullptr, 0, everySchema ? allSchemas : nullptr,
+                                       everySchema ? SQL_NTS : 0, all, SQL_NTS, nullptr, 0),
+                           SQL_HANDLE_STMT, stmt, "SQLColumnsW", m_connection->IsWide());
   }
   OdbcCursor cursor(std::move(statement));
-  const size_t width = cursor.Fields().size();
-  if (width < 11) throw Error("SQLColumnsW returned " + std::to_string(width) + " columns, expected at least 11");
-  std::vector<Variant> values = ReadAll(cursor);
+  width = cursor.Fields().size();
+  if (width < 11) throw Error("SQLColumnsW の結果の列が " + std::to_string(width) + " 個しかありません（11 個以上のはずです）。");
+  return ReadAll(cursor);
+}
+
+provider::Rowset OdbcSession::Columns() {
+  // A null schema is the connection's own (psqlODBC: the search path), whose
+  // tables an unqualified name means; they come first. The tables list holds
+  // every schema's tables, so the other schemas' columns follow.
+  size_t width = 0;
+  std::vector<Variant> values = ColumnRows(false, width);
+  std::set<std::string> ownSchemas;
+  for (size_t r = 0; r < values.size() / width; ++r) ownSchemas.insert(values[r * width + 1].ToString());
+  size_t otherWidth = 0;
+  std::vector<Variant> others = ColumnRows(true, otherWidth);
+  if (otherWidth == width) {
+    for (size_t r = 0; r < others.size() / width; ++r) {
+      auto row = others.begin() + static_cast<std::ptrdiff_t>(r * width);
+      if (ownSchemas.contains(row[1].ToString())) continue;
+      values.insert(values.end(), std::make_move_iterator(row), std::make_move_iterator(row + static_cast<std::ptrdiff_t>(width)));
+    }
+  }
 
   provider::Rowset rowset;
   rowset.fields = provider::ColumnsSchemaFields();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/ado/Provider.h"
 #include "db/ado/odbc/OdbcConnection.h"
@@ -21,6 +22,9 @@ class OdbcSession : public provider::Session {
   // The driver's file name (SQL_DRIVER_NAME) and version (SQL_DRIVER_VER).
   std::string ProviderName() const override { return m_providerName; }
   std::string Version() const override { return m_version; }
+  // Runs every statement of the text in order; the rows of the first one
+  // that has a result set are the answer (read into memory first when a
+  // driver that takes one statement per call still has statements to run).
   std::unique_ptr<provider::Cursor> Execute(const std::string& sql, long timeoutSeconds) override;
   provider::Rowset Tables() override;
   provider::Rowset Columns() override;
@@ -29,6 +33,11 @@ class OdbcSession : public provider::Session {
 
  private:
   std::unique_ptr<OdbcStatement> NewStatement();
+  // Every row of SQLColumns for all tables of the connection's own schema, or
+  // of every schema; width receives the number of values per row.
+  std::vector<Variant> ColumnRows(bool everySchema, size_t& width);
+  // One call of the driver with the whole text.
+  std::unique_ptr<provider::Cursor> ExecuteText(const std::string& sql, long timeoutSeconds);
 
   std::shared_ptr<OdbcConnection> m_connection;
   std::string m_providerName;

@@ -15,7 +15,7 @@ OdbcStatement::~OdbcStatement() { m_connection->Release(this); }
 SQLHSTMT OdbcStatement::Handle() const {
   // Only this statement's own thread frees or uses the handle besides Cancel,
   // and Disconnect runs on that same thread, so reading it unlocked is safe.
-  if (!m_handle) throw Error("[08003] The connection is closed.");
+  if (!m_handle) throw Error("[08003] 接続は閉じられています。");
   return m_handle.Get();
 }
 
@@ -25,7 +25,7 @@ OdbcStatement::BusyGuard::BusyGuard(OdbcStatement& statement) : m_statement(stat
   m_statement.m_busy.store(true);
   if (m_statement.m_cancelRequested.load()) {
     m_statement.m_busy.store(false);
-    throw Error("[HY008] Operation canceled");
+    throw Error("[HY008] 操作は取り消されました。");
   }
 }
 

@@ -42,11 +42,19 @@ OdbcColumnType Variable(int adoType, SQLULEN columnSize, OdbcValueKind kind, boo
 
 }  // namespace
 
-OdbcColumnType OdbcTypeMap::ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize) {
+OdbcColumnType OdbcTypeMap::ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize, bool isUnsigned) {
   switch (sqlType) {
-    case SQL_SMALLINT: return Fixed(adSmallInt, 2, OdbcValueKind::Int16, SQL_C_SSHORT, sizeof(SQLSMALLINT));
-    case SQL_INTEGER: return Fixed(adInteger, 4, OdbcValueKind::Int32, SQL_C_SLONG, sizeof(SQLINTEGER));
-    case SQL_BIGINT: return Fixed(adBigInt, 8, OdbcValueKind::Int64, SQL_C_SBIGINT, sizeof(SQLBIGINT));
+    case SQL_SMALLINT:
+      if (isUnsigned) return Fixed(adUnsignedSmallInt, 2, OdbcValueKind::UInt16, SQL_C_SLONG, sizeof(SQLINTEGER));
+      return Fixed(adSmallInt, 2, OdbcValueKind::Int16, SQL_C_SSHORT, sizeof(SQLSMALLINT));
+    // An INTEGER column may hold more than 32 bits (SQLite's driver keeps any
+    // integer there), so its cells are read as 64-bit values.
+    case SQL_INTEGER:
+      if (isUnsigned) return Fixed(adUnsignedInt, 4, OdbcValueKind::UInt32, SQL_C_SBIGINT, sizeof(SQLBIGINT));
+      return Fixed(adInteger, 4, OdbcValueKind::Int32, SQL_C_SBIGINT, sizeof(SQLBIGINT));
+    case SQL_BIGINT:
+      if (isUnsigned) return Fixed(adUnsignedBigInt, 8, OdbcValueKind::UInt64, SQL_C_UBIGINT, sizeof(SQLUBIGINT));
+      return Fixed(adBigInt, 8, OdbcValueKind::Int64, SQL_C_SBIGINT, sizeof(SQLBIGINT));
     case SQL_TINYINT: return Fixed(adUnsignedTinyInt, 1, OdbcValueKind::TinyInt, SQL_C_SSHORT, sizeof(SQLSMALLINT));
     case SQL_REAL: return Fixed(adSingle, 4, OdbcValueKind::Float, SQL_C_FLOAT, sizeof(SQLREAL));
     case SQL_FLOAT:

@@ -12,8 +12,11 @@ namespace ado::odbc {
 // How a column's cells become Variants.
 enum class OdbcValueKind {
   Int16,
-  Int32,
+  UInt16,   // read as a 32-bit value
+  Int32,    // read as a 64-bit value: some drivers keep wider numbers in INTEGER columns
+  UInt32,   // read as a 64-bit value
   Int64,
+  UInt64,
   TinyInt,
   Float,
   Double,
@@ -45,8 +48,9 @@ class OdbcTypeMap {
   // block fetching; wider columns are read with SQLGetData.
   static constexpr SQLULEN kMaxBoundSize = 2000;
 
-  // The mapping for a column described as sqlType with columnSize (0 = unknown).
-  static OdbcColumnType ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize);
+  // The mapping for a column described as sqlType with columnSize (0 = unknown);
+  // isUnsigned is the driver's SQL_DESC_UNSIGNED for the column.
+  static OdbcColumnType ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize, bool isUnsigned = false);
   // Just the DataTypeEnum code of an ODBC SQL type (for the columns schema).
   static int AdoType(SQLSMALLINT sqlType);
   // True for the character and binary types, whose length the columns schema reports.

@@ -36,7 +36,7 @@ void SqliteDatabase::ClearDeadline() {
 
 std::string SqliteDatabase::ErrorMessage(int resultCode) const {
   if ((resultCode & 0xFF) == SQLITE_INTERRUPT && m_timedOut) {
-    return "The command timed out (" + std::to_string(m_timeoutSeconds) + " seconds).";
+    return "コマンドがタイムアウトしました（" + std::to_string(m_timeoutSeconds) + " 秒）。";
   }
   const char* message = sqlite3_errmsg(m_db);
   if (message == nullptr || *message == '\0') message = sqlite3_errstr(resultCode);

@@ -10,7 +10,7 @@
 namespace ado::provider {
 
 std::unique_ptr<Session> OpenSqliteSession(const std::string& path, long busyTimeoutSeconds) {
-  if (path.empty()) throw Error("No database file was given.");
+  if (path.empty()) throw Error("データベースファイルが指定されていません。");
   // A relative name that looks like a "file:" URI would be read as one, and
   // a URI may ask for a new file; "./" keeps it a plain path.
   std::string name = path.front() == '/' ? path : "./" + path;
@@ -19,7 +19,7 @@ std::unique_ptr<Session> OpenSqliteSession(const std::string& path, long busyTim
   if (rc != SQLITE_OK) {
     std::string message = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     sqlite3_close_v2(raw);
-    throw Error("Cannot open the database file \"" + path + "\": " + message);
+    throw Error("データベースファイル \"" + path + "\" を開けません: " + message);
   }
   auto database = std::make_shared<SqliteDatabase>(raw);
   const long long milliseconds = busyTimeoutSeconds > 0 ? static_cast<long long>(busyTimeoutSeconds) * 1000 : 0;
@@ -29,7 +29,7 @@ std::unique_ptr<Session> OpenSqliteSession(const std::string& path, long busyTim
   // database apart while the caller still expects a failure.
   rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    throw Error("Cannot open the database file \"" + path + "\": " + database->ErrorMessage(rc));
+    throw Error("データベースファイル \"" + path + "\" を開けません: " + database->ErrorMessage(rc));
   }
   return std::make_unique<SqliteSession>(std::move(database));
 }

@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "db/ado/MemoryCursor.h"
 #include "db/ado/SchemaFields.h"
 #include "db/ado/sqlite/SqliteCursor.h"
 #include "db/ado/sqlite/SqliteDatabase.h"
+#include "db/ado/sqlite/SqliteScript.h"
 #include "db/ado/sqlite/SqliteTypeMap.h"
 
 namespace ado::provider {
@@ -41,25 +43,6 @@ class DeadlineScope {
  private:
   SqliteDatabase& m_database;
 };
-
-// True when nothing but blanks, semicolons and comments is left.
-bool OnlyBlanksAndComments(const char* pos, const char* end) {
-  while (pos < end) {
-    const char c = *pos;
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == ';') {
-      ++pos;
-    } else if (c == '-' && pos + 1 < end && pos[1] == '-') {
-      while (pos < end && *pos != '\n') ++pos;
-    } else if (c == '/' && pos + 1 < end && pos[1] == '*') {
-      pos += 2;
-      while (pos + 1 < end && !(pos[0] == '*' && pos[1] == '/')) ++pos;
-      pos = pos + 1 < end ? pos + 2 : end;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
   const unsigned char* text = sqlite3_column_text(statement, column);
@@ -100,11 +83,12 @@ std::string SqliteSession::Version() const { return sqlite3_libversion(); }
 std::unique_ptr<Cursor> SqliteSession::Execute(const std::string& sql, long timeoutSeconds) {
   std::shared_ptr<SqliteDatabase> database = Database();
   sqlite3* db = database->Get();
-  if (sql.size() >= static_cast<size_t>(INT_MAX)) throw Error("The statement is too long.");
+  if (sql.size() >= static_cast<size_t>(INT_MAX)) throw Error("SQL 文が長すぎます。");
   DeadlineScope deadline(*database, timeoutSeconds);
 
   const char* pos = sql.c_str();
   const char* const end = pos + sql.size();
+  std::unique_ptr<Cursor> result;
   while (pos < end) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
@@ -117,14 +101,19 @@ std::unique_ptr<Cursor> SqliteSession::Execute(const std::string& sql, long time
     if (raw == nullptr) continue;  // only blanks or a comment
 
     int step = sqlite3_step(raw);
-    if (sqlite3_column_count(raw) > 0 && OnlyBlanksAndComments(pos, end)) {
+    if (!result && sqlite3_column_count(raw) > 0) {
       if (step != SQLITE_ROW && step != SQLITE_DONE) throw Error(database->ErrorMessage(step));
-      return std::make_unique<SqliteCursor>(database, statement.Release(), step);
+      auto cursor = std::make_unique<SqliteCursor>(database, statement.Release(), step);
+      // The last statement's rows stream; rows that later statements must
+      // not overtake are read first.
+      if (OnlyBlanksAndComments(std::string_view(pos, static_cast<size_t>(end - pos)))) return cursor;
+      result = MemoryCursor::ReadWhole(*cursor);
+      continue;
     }
     while (step == SQLITE_ROW) step = sqlite3_step(raw);
     if (step != SQLITE_DONE) throw Error(database->ErrorMessage(step));
   }
-  return nullptr;
+  return result;
 }
 
 Rowset SqliteSession::Tables() {
@@ -192,7 +181,7 @@ void SqliteSession::Close() {
 
 std::shared_ptr<SqliteDatabase> SqliteSession::Database() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (!m_database) throw Error("The connection is closed.");
+  if (!m_database) throw Error("接続は閉じられています。");
   return m_database;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // A session of the embedded provider: one SQLite connection.
 //
-// Execute runs the whole text: every statement in order, statements without
-// result columns to completion. When the last statement has result columns,
-// its rows come back as a cursor that streams them; earlier statements' rows
-// are read and dropped. A text whose last statement has no result columns
-// gives no cursor. A failing statement stops the run with its error; what
-// ran before it stays done. The command time-out covers the run up to the
-// first row of the result; reading further rows has no time limit.
+// Execute runs the whole text: every statement in order. The rows of the
+// first statement with result columns are the answer: they stream when it is
+// the last statement, else they are read into memory before the statements
+// after it run; other statements' rows are read and dropped. A text without
+// such a statement gives no cursor. A failing statement stops the run with
+// its error; what ran before it stays done. The command time-out covers the
+// run up to the first row of a streamed result; reading further rows has no
+// time limit.
 //
 // One thread at a time, except Cancel, which any thread may call.
 
