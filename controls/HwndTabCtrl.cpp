@@ -36,7 +36,9 @@ void CHwndTabCtrl::OnItemDeleted(int index) {
   shift(m_nPrevPage);
 }
 
-void CHwndTabCtrl::SetActivePage(int page) {
+void CHwndTabCtrl::SetActivePage(int page) { SwitchPage(page, true); }
+
+void CHwndTabCtrl::SwitchPage(int page, bool giveFocus) {
   if (page < 0 || page >= GetItemCount()) return;
   m_nPrevPage = m_nCurPage;
   m_nCurPage = page;
@@ -46,7 +48,7 @@ void CHwndTabCtrl::SetActivePage(int page) {
   QWidget* current = GetItemPage(m_nCurPage);
   if (current == nullptr) return;
   SetPagePosition();
-  current->setFocus(Qt::OtherFocusReason);
+  if (giveFocus) current->setFocus(Qt::OtherFocusReason);
 }
 
 void CHwndTabCtrl::SetPagePosition() {

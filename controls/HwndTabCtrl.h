@@ -23,6 +23,9 @@ class CHwndTabCtrl : public CTabCtrlEx {
   // changed), the new one gets the focus and goes into the page area. An
   // index outside the tabs is ignored. Does not change the selected tab.
   void SetActivePage(int page) override;
+  // The same without moving the focus, for a page the program fills while
+  // the user works elsewhere.
+  void ShowPage(int page) { SwitchPage(page, false); }
   // Puts the current page into the page area and shows it.
   void SetPagePosition();
 
@@ -39,6 +42,7 @@ class CHwndTabCtrl : public CTabCtrlEx {
   virtual bool RaisesPage() const { return false; }
 
  private:
+  void SwitchPage(int page, bool giveFocus);
   // Keeps the page indexes on their pages when a tab goes in before them.
   void OnItemInserted(int index);
 
