@@ -73,8 +73,7 @@ std::uint64_t DefaultLoadLimit() {
 CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
     : CRichEditCtrlEx(parent),
       m_wndTemplateList(new CTemplateListCtrl(this)),
-      m_highlighter(new SqlHighlighter(document())) {
-  m_highlighter->SetPalette(palette());
+      m_highlighter(new SqlHighlighter(this)) {
   UpdateKeywords();
   RegisterCommands();
   SetModified(false);
