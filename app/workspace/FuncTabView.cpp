@@ -8,6 +8,7 @@
 
 #include "app/shell/Hints.h"
 #include "app/shell/TolvaneApp.h"
+#include "app/workspace/SqlEditCtrl.h"
 #include "platform/core/TextCodec.h"
 
 CFuncTabView::CFuncTabView(QWidget* parent)
@@ -20,6 +21,10 @@ CFuncTabView::CFuncTabView(QWidget* parent)
   m_log->setReadOnly(true);
   m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_tabs->addTab(m_log, QStringLiteral("Log"));
+  // The first SQL tab, so that a statement can be typed and run.
+  auto* sql = new CSqlEditCtrl;
+  sql->SetLineShow(1);
+  m_tabs->addTab(sql, QStringLiteral("SQL(1)"));
   m_tabs->setCurrentIndex(kPropertyTab);
 }
 

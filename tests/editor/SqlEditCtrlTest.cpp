@@ -554,4 +554,34 @@ TEST_F(SqlEditCtrlTest, ColoursKeywordsLiteralsNamesCommentsAndNumbers) {
   EXPECT_EQ(roleAt(1, 1), SqlHighlighter::kKeyword);
 }
 
+TEST_F(SqlEditCtrlTest, ALargeTextIsColouredAsItScrollsIntoView) {
+  // More lines than a change colours at once: the states are worked out,
+  // the colours follow the view.
+  std::string text = "/* open\n";
+  for (int i = 0; i < 3000; ++i) text += "SELECT 1\n";
+  SetText(text.c_str());
+  m_editor->moveCursor(QTextCursor::Start);
+  QCoreApplication::processEvents();
+  auto firstFormat = [&](int block) {
+    const auto formats = m_editor->document()->findBlockByNumber(block).layout()->formats();
+    return formats.isEmpty() ? QTextCharFormat() : formats.front().format;
+  };
+  SqlHighlighter* colours = m_editor->Highlighter();
+  EXPECT_EQ(firstFormat(1), colours->Format(SqlHighlighter::kComment));
+
+  m_editor->moveCursor(QTextCursor::End);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(firstFormat(2999), colours->Format(SqlHighlighter::kComment));
+
+  // Closing the comment at the top changes how every later line starts.
+  QTextCursor top(m_editor->document());
+  top.movePosition(QTextCursor::EndOfBlock);
+  top.insertText(" */");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(firstFormat(2999), colours->Format(SqlHighlighter::kKeyword));
+  m_editor->moveCursor(QTextCursor::Start);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(firstFormat(1), colours->Format(SqlHighlighter::kKeyword));
+}
+
 }  // namespace
