@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   std::printf("file: %s, %.1f MB, %d lines, %d runs\n", path.c_str(), static_cast<double>(sql.size()) / 1e6, lines,
               runs);
 
-  std::vector<double> formatText, plainLoad, editorLoad, format, keyEnd, keyMiddle, completion;
+  std::vector<double> plainReplace, formatText, plainLoad, editorLoad, format, keyEnd, keyMiddle, completion;
   for (int run = 0; run < runs; ++run) {
     {
       // Reference: the same file read, decoded and shown by the bare widget.
@@ -125,6 +125,17 @@ int main(int argc, char** argv) {
         std::string bytes;
         vantrel::files::ReadWholeFile(path, bytes);
         plain.setPlainText(QString::fromStdString(vantrel::codec::ToLf(vantrel::codec::DecodeFileText(bytes))));
+        plain.repaint();
+      }));
+      // The same replacement of the whole text as one undo step that Format
+      // makes, without formatter or colouring.
+      const QString formatted = FormatSql(plain.toPlainText());
+      plainReplace.push_back(TimeMs([&] {
+        QTextCursor cursor(plain.document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(formatted);
+        cursor.endEditBlock();
         plain.repaint();
       }));
     }
@@ -169,14 +180,15 @@ int main(int argc, char** argv) {
   }
   const double plain = Median(plainLoad);
   const double loaded = Median(editorLoad);
-  std::printf("load+first paint, bare QPlainTextEdit : %8.1f ms\n", plain);
-  std::printf("load+first paint, SQL editor          : %8.1f ms  (%.2f x bare)\n", loaded, loaded / plain);
-  std::printf("format: the formatter on the text alone  : %8.1f ms\n", Median(formatText));
-  std::printf("format: whole command (text, undo, paint): %8.1f ms\n", Median(format));
-  std::printf("keystroke at the end                  : %8.2f ms\n", Median(keyEnd));
-  std::printf("keystroke in the middle               : %8.2f ms\n", Median(keyMiddle));
-  std::printf("open completion list                  : %8.2f ms\n", Median(completion));
-  std::printf("peak resident memory                  : %8.1f MB\n",
+  std::printf("load+first paint, bare QPlainTextEdit   : %8.1f ms\n", plain);
+  std::printf("load+first paint, SQL editor            : %8.1f ms  (%.2f x bare)\n", loaded, loaded / plain);
+  std::printf("format, the formatter on the text alone : %8.1f ms\n", Median(formatText));
+  std::printf("format, whole command (undo step, paint): %8.1f ms\n", Median(format));
+  std::printf("format, bare QPlainTextEdit replace all: %8.1f ms\n", Median(plainReplace));
+  std::printf("keystroke at the end                    : %8.2f ms\n", Median(keyEnd));
+  std::printf("keystroke in the middle                 : %8.2f ms\n", Median(keyMiddle));
+  std::printf("open completion list                    : %8.2f ms\n", Median(completion));
+  std::printf("peak resident memory                    : %8.1f MB\n",
               static_cast<double>(bench::StatusBytes("VmHWM")) / 1e6);
   std::filesystem::remove(path);
   return 0;
