@@ -79,8 +79,9 @@ void CTemplateListCtrl::keyPressEvent(QKeyEvent* event) {
 
 void CTemplateListCtrl::focusOutEvent(QFocusEvent* event) {
   QListWidget::focusOutEvent(event);
-  // A popup of the list's own (none today) would not count as leaving it.
-  if (event->reason() != Qt::PopupFocusReason && isVisible()) GiveBackFocus();
+  // The focus went somewhere the user chose (another pane, another window):
+  // the list goes away but does not pull the focus back to the editor.
+  if (event->reason() != Qt::PopupFocusReason && !m_givingBack) hide();
 }
 
 void CTemplateListCtrl::GiveBackFocus() {

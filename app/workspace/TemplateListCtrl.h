@@ -1,8 +1,9 @@
 #pragma once
 // The SQL editor's completion list: the template rows sorted by their insert
 // text, shown by their shown text. It never takes the focus on its own; Enter
-// or a double-click hands the chosen row's insert text to the editor, Escape
-// or losing the focus hides it and gives the focus back. UI thread only.
+// or a double-click hands the chosen row's insert text to the editor and
+// Escape hides it, both giving the focus back to the editor; losing the focus
+// to another widget hides it. UI thread only.
 
 #include <span>
 #include <string>

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 
@@ -510,6 +511,19 @@ TEST_F(SqlEditCtrlTest, EscapeAndClicksHideTheList) {
   EXPECT_FALSE(list->isVisible());
   EXPECT_TRUE(m_editor->hasFocus());
   EXPECT_EQ(m_editor->Text(), "");
+
+  // The focus moving on to another window hides the list and stays there.
+  Key(Qt::Key_Space, Qt::ControlModifier);
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(list->hasFocus());
+  QLineEdit elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  elsewhere.setFocus();
+  QTRY_VERIFY(!list->isVisible());
+  EXPECT_TRUE(elsewhere.hasFocus());
+  m_editor->activateWindow();
+  m_editor->setFocus();
 
   // A read-only editor opens no list; only its own list is heard.
   m_editor->setReadOnly(true);
