@@ -58,3 +58,22 @@ void CFuncTabView::AppendLog(const std::string& line) {
     m_tabs->setCurrentIndex(kLogTab);
   }
 }
+
+CSqlEditCtrl* CFuncTabView::CurrentSqlEdit() const { return qobject_cast<CSqlEditCtrl*>(m_tabs->currentWidget()); }
+
+bool CFuncTabView::OnCommand(int id) {
+  CSqlEditCtrl* editor = CurrentSqlEdit();
+  if (editor != nullptr && editor->HasCommandHandler(id)) return editor->OnCommand(id);
+  return View::OnCommand(id);
+}
+
+bool CFuncTabView::OnUpdateCommand(vantrel::docview::CommandState& state) {
+  CSqlEditCtrl* editor = CurrentSqlEdit();
+  if (editor != nullptr && editor->OnUpdateCommand(state)) return true;
+  return View::OnUpdateCommand(state);
+}
+
+bool CFuncTabView::HasCommandHandler(int id) const {
+  const CSqlEditCtrl* editor = CurrentSqlEdit();
+  return (editor != nullptr && editor->HasCommandHandler(id)) || View::HasCommandHandler(id);
+}

@@ -1,5 +1,6 @@
 #include "app/workspace/SqlEditCtrl.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -310,6 +311,16 @@ void CSqlEditCtrl::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
     if (!isReadOnly()) ShowTemplateList();
+    event->accept();
+    return;
+  }
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier && !isReadOnly()) {
+    // A new line starts with the indentation of the line it breaks.
+    const QString line = textCursor().block().text();
+    qsizetype indent = 0;
+    while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t')) ++indent;
+    insertPlainText(QLatin1Char('\n') + line.left(std::min(indent, qsizetype(textCursor().positionInBlock()))));
+    ensureCursorVisible();
     event->accept();
     return;
   }

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 
@@ -23,7 +24,9 @@
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneApp.h"
+#include "app/workspace/FuncTabView.h"
 #include "app/workspace/SqlEditCtrl.h"
+#include "platform/docview/CommandRouter.h"
 #include "app/workspace/SqlHighlighter.h"
 #include "app/workspace/TemplateListCtrl.h"
 #include "db/AdoDatabase.h"
@@ -255,6 +258,39 @@ TEST_F(SqlEditCtrlTest, CtrlQFormatsAsOneUndoStep) {
   EXPECT_EQ(m_editor->blockCount(), 5);
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(m_editor->Text(), "SELECT a, b FROM t WHERE s = 'x, y' AND c = 1");
+}
+
+TEST_F(SqlEditCtrlTest, EnterKeepsTheIndentationOfTheLine) {
+  SetText("SELECT a\n    FROM t");
+  Key(Qt::Key_Return);
+  Type("WHERE");
+  EXPECT_EQ(m_editor->Text(), "SELECT a\n    FROM t\n    WHERE");
+  // Breaking inside the indentation repeats only what is left of the caret.
+  PlaceCaret(11);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(m_editor->Text(), "SELECT a\n  \n    FROM t\n    WHERE");
+}
+
+TEST_F(SqlEditCtrlTest, TheWorkspaceHandsMenuCommandsToItsSqlEditor) {
+  StartConnected();
+  CFuncTabView* workspace = Frame()->FuncTabView();
+  ASSERT_GT(workspace->Tabs()->count(), CFuncTabView::kFirstSqlTab);
+  workspace->Tabs()->setCurrentIndex(CFuncTabView::kFirstSqlTab);
+  auto* editor = qobject_cast<CSqlEditCtrl*>(workspace->Tabs()->currentWidget());
+  ASSERT_NE(editor, nullptr);
+  Frame()->activateWindow();
+  editor->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(editor, "SELECT name FROM t WHERE id = 2");
+  auto* router = Frame()->Router();
+  EXPECT_TRUE(router->QueryState(ID_SQL_EXECUTE).IsEnabled());
+  EXPECT_FALSE(router->QueryState(ID_EDIT_COPY).IsEnabled());
+  editor->selectAll();
+  EXPECT_TRUE(router->QueryState(ID_EDIT_COPY).IsEnabled());
+  EXPECT_TRUE(router->Execute(ID_SQL_EXECUTE));
+  WaitIdle();
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"c"}));
+  editor->SetModified(false);
 }
 
 // ---- files --------------------------------------------------------------
