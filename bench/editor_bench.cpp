@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   std::printf("file: %s, %.1f MB, %d lines, %d runs\n", path.c_str(), static_cast<double>(sql.size()) / 1e6, lines,
               runs);
 
-  std::vector<double> plainReplace, formatText, plainLoad, editorLoad, format, keyEnd, keyMiddle, completion;
+  std::vector<double> openComment, closeComment, plainReplace, formatText, plainLoad, editorLoad, format, keyEnd, keyMiddle, completion;
   for (int run = 0; run < runs; ++run) {
     {
       // Reference: the same file read, decoded and shown by the bare widget.
@@ -164,6 +164,21 @@ int main(int argc, char** argv) {
     keyEnd.push_back(Median(ends));
     keyMiddle.push_back(Median(middles));
 
+    // The worst keystroke for colouring: "/*" typed at the top turns every
+    // later line into comment, so every block's state is worked out anew.
+    editor.moveCursor(QTextCursor::Start);
+    const auto typeText = [&](const QString& text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+      QApplication::sendEvent(&editor, &press);
+      editor.repaint();
+    };
+    typeText(QStringLiteral("/"));
+    openComment.push_back(TimeMs([&] { typeText(QStringLiteral("*")); }));
+    closeComment.push_back(TimeMs([&] { typeText(QStringLiteral("/")); }));
+    editor.undo();
+    editor.undo();
+    editor.undo();
+
     completion.push_back(TimeMs([&] {
       editor.ShowTemplateList();
       editor.TemplateList()->repaint();
@@ -184,9 +199,11 @@ int main(int argc, char** argv) {
   std::printf("load+first paint, SQL editor            : %8.1f ms  (%.2f x bare)\n", loaded, loaded / plain);
   std::printf("format, the formatter on the text alone : %8.1f ms\n", Median(formatText));
   std::printf("format, whole command (undo step, paint): %8.1f ms\n", Median(format));
-  std::printf("format, bare QPlainTextEdit replace all: %8.1f ms\n", Median(plainReplace));
+  std::printf("format, bare QPlainTextEdit replace all : %8.1f ms\n", Median(plainReplace));
   std::printf("keystroke at the end                    : %8.2f ms\n", Median(keyEnd));
   std::printf("keystroke in the middle                 : %8.2f ms\n", Median(keyMiddle));
+  std::printf("keystroke typing /* at the top          : %8.2f ms\n", Median(openComment));
+  std::printf("next keystroke there (/*/)             : %8.2f ms\n", Median(closeComment));
   std::printf("open completion list                    : %8.2f ms\n", Median(completion));
   std::printf("peak resident memory                    : %8.1f MB\n",
               static_cast<double>(bench::StatusBytes("VmHWM")) / 1e6);

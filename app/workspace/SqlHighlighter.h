@@ -38,7 +38,6 @@ class SqlHighlighter : public QObject {
     for (const auto& word : words) set.insert(QString::fromUtf8(word.data(), qsizetype(word.size())).toUpper());
     ReplaceKeywords(std::move(set));
   }
-  bool IsKeyword(const QString& word) const { return m_keywords.contains(word.toUpper()); }
   // Derives the colours from palette and re-colours.
   void SetPalette(const QPalette& palette);
   // Colours the blocks on screen that are not coloured yet.
