@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   std::printf("keystroke at the end                    : %8.2f ms\n", Median(keyEnd));
   std::printf("keystroke in the middle                 : %8.2f ms\n", Median(keyMiddle));
   std::printf("keystroke typing /* at the top          : %8.2f ms\n", Median(openComment));
-  std::printf("next keystroke there (/*/)             : %8.2f ms\n", Median(closeComment));
+  std::printf("next keystroke there (/*/)              : %8.2f ms\n", Median(closeComment));
   std::printf("open completion list                    : %8.2f ms\n", Median(completion));
   std::printf("peak resident memory                    : %8.1f MB\n",
               static_cast<double>(bench::StatusBytes("VmHWM")) / 1e6);
