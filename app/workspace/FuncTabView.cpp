@@ -10,6 +10,7 @@
 #include "app/shell/TolvaneApp.h"
 #include "app/workspace/SqlEditCtrl.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/MessageBox.h"
 
 CFuncTabView::CFuncTabView(QWidget* parent)
     : QWidget(parent), m_tabs(new QTabWidget(this)), m_log(new QPlainTextEdit) {
@@ -28,7 +29,18 @@ CFuncTabView::CFuncTabView(QWidget* parent)
   m_tabs->setCurrentIndex(kPropertyTab);
 }
 
-bool CFuncTabView::CheckUnsavedSql() { return true; }
+bool CFuncTabView::CheckUnsavedSql() {
+  for (int i = kFirstSqlTab; i < m_tabs->count(); ++i) {
+    const auto* editor = qobject_cast<CSqlEditCtrl*>(m_tabs->widget(i));
+    if (editor == nullptr || !editor->IsModified()) continue;
+    // Each editor still asks about its own text when it closes.
+    return vantrel::ui::MessageBox(this,
+                                   "保存されていないSQLがありますが、終了しますか？\n"
+                                   "(保存されていないSQLは終了時に保存確認ダイアログが表示されます。)",
+                                   "", vantrel::ui::MB_OKCANCEL) == vantrel::ui::IDOK;
+  }
+  return true;
+}
 
 void CFuncTabView::EnableSqlTabs(bool enable) {
   for (int i = kFirstSqlTab; i < m_tabs->count(); ++i) {
@@ -43,6 +55,12 @@ std::string CFuncTabView::LogText() const {
 void CFuncTabView::OnUpdate(vantrel::docview::View* /*sender*/, int hint, const std::string* object) {
   if (hint == HINT_LOG && object != nullptr) {
     AppendLog(*object);
+  } else if (hint == HINT_CLOSING) {
+    // The SQL editors ask about their unsaved text as they close.
+    for (int i = kFirstSqlTab; i < m_tabs->count(); ++i) {
+      m_tabs->setCurrentIndex(i);
+      m_tabs->widget(i)->close();
+    }
   }
 }
 

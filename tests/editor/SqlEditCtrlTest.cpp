@@ -293,6 +293,30 @@ TEST_F(SqlEditCtrlTest, TheWorkspaceHandsMenuCommandsToItsSqlEditor) {
   editor->SetModified(false);
 }
 
+TEST_F(SqlEditCtrlTest, EndingTheProgramAsksAboutUnsavedSql) {
+  StartConnected();
+  auto* editor = qobject_cast<CSqlEditCtrl*>(Frame()->FuncTabView()->Tabs()->widget(CFuncTabView::kFirstSqlTab));
+  ASSERT_NE(editor, nullptr);
+  editor->setPlainText("SELECT 1");
+  const std::string question =
+      "保存されていないSQLがありますが、終了しますか？\n(保存されていないSQLは終了時に保存確認ダイアログが表示されます。)";
+  // Cancel keeps the program and the text.
+  m_dialogs.AnswerMessage(vantrel::ui::IDCANCEL);
+  EXPECT_FALSE(Frame()->close());
+  EXPECT_TRUE(Frame()->isVisible());
+  EXPECT_EQ(editor->Text(), "SELECT 1");
+  ASSERT_EQ(m_dialogs.Messages().size(), 1u);
+  EXPECT_EQ(m_dialogs.Messages()[0].text, question);
+
+  // OK, then the editor's own question: Yes saves the text.
+  m_dialogs.AnswerMessage(vantrel::ui::IDOK);
+  m_dialogs.AnswerMessage(vantrel::ui::IDYES);
+  m_dialogs.AnswerFile(m_temp / "kept.sql");
+  EXPECT_TRUE(Frame()->close());
+  EXPECT_EQ(Slurp(m_temp / "kept.sql"), "SELECT 1");
+  EXPECT_EQ(m_dialogs.Pending(), 0);
+}
+
 // ---- files --------------------------------------------------------------
 
 TEST_F(SqlEditCtrlTest, SaveAsksForAPathOnceAndWritesCp932WithCrLf) {
