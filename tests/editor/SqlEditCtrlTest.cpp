@@ -37,6 +37,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/ScriptedProvider.h"
 
 namespace {
 
@@ -656,6 +657,33 @@ TEST_F(SqlEditCtrlTest, ALargeTextIsColouredAsItScrollsIntoView) {
   m_editor->moveCursor(QTextCursor::Start);
   QCoreApplication::processEvents();
   EXPECT_EQ(firstFormat(1), colours->Format(SqlHighlighter::kKeyword));
+}
+
+TEST_F(SqlEditCtrlTest, KeywordsAreTheSessionsReservedWords) {
+  m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
+  ASSERT_TRUE(m_app->InitInstance());
+  vantrel::test::ScriptedProvider server;
+  auto isKeyword = [&](const char* word) {
+    SetText(word);
+    const auto formats = m_editor->document()->firstBlock().layout()->formats();
+    return !formats.isEmpty() && formats.front().format == m_editor->Highlighter()->Format(SqlHighlighter::kKeyword);
+  };
+  auto refocus = [&] {
+    m_editor->clearFocus();
+    m_editor->activateWindow();
+    m_editor->setFocus();
+    QApplication::processEvents();
+  };
+  // Not connected: the standard words.
+  refocus();
+  EXPECT_TRUE(isKeyword("absolute"));
+  EXPECT_FALSE(isKeyword("DBCC"));
+  // A SQL Server session: its own words, from the next time the editor gets the focus.
+  ASSERT_TRUE(Frame()->GetDatabase()->ConnectSqlServer("server", "sa", "secret", "db"))
+      << Frame()->GetDatabase()->GetError();
+  refocus();
+  EXPECT_TRUE(isKeyword("dbcc"));
+  EXPECT_FALSE(isKeyword("ABSOLUTE"));
 }
 
 }  // namespace
