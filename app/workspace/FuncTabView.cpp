@@ -13,7 +13,7 @@
 #include "platform/ui/MessageBox.h"
 
 CFuncTabView::CFuncTabView(QWidget* parent)
-    : QWidget(parent), m_tabs(new QTabWidget(this)), m_log(new QPlainTextEdit) {
+    : QWidget(parent), m_tabs(new QTabWidget(this)), m_log(new CSqlEditCtrl) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_tabs);

@@ -294,6 +294,25 @@ TEST_F(SqlEditCtrlTest, TheWorkspaceHandsMenuCommandsToItsSqlEditor) {
   editor->SetModified(false);
 }
 
+TEST_F(SqlEditCtrlTest, TheLogTabNeitherRunsNorReformatsItsText) {
+  StartConnected();
+  auto* log = qobject_cast<CSqlEditCtrl*>(Frame()->FuncTabView()->LogEdit());
+  ASSERT_NE(log, nullptr);
+  Frame()->AddLog("SELECT id, name FROM t WHERE id = 1 AND name = 'a'");
+  const std::string before = log->Text();
+  const std::size_t history = Frame()->History().size();
+  Frame()->FuncTabView()->Tabs()->setCurrentIndex(CFuncTabView::kLogTab);
+  Frame()->activateWindow();
+  log->setFocus();
+  QTest::keyClick(log, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(log, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(log, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(log->Text(), before);
+  EXPECT_EQ(Frame()->History().size(), history);
+  EXPECT_FALSE(Frame()->Router()->QueryState(ID_SQL_EXECUTE).IsEnabled());
+  EXPECT_FALSE(Frame()->Router()->QueryState(ID_SQL_FORMAT).IsEnabled());
+}
+
 TEST_F(SqlEditCtrlTest, EndingTheProgramAsksAboutUnsavedSql) {
   StartConnected();
   auto* editor = qobject_cast<CSqlEditCtrl*>(Frame()->FuncTabView()->Tabs()->widget(CFuncTabView::kFirstSqlTab));
