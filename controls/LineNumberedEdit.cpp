@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTextBlock>
+#include <QWheelEvent>
 
 class LineNumberedEdit::GutterArea : public QWidget {
  public:
@@ -115,9 +116,37 @@ void LineNumberedEdit::resizeEvent(QResizeEvent* event) {
   m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_nLineWidth, cr.height()));
 }
 
+void LineNumberedEdit::wheelEvent(QWheelEvent* event) {
+  // Ctrl+wheel zooms text and numbers together, for point- and pixel-sized
+  // fonts alike.
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0) {
+      QFont font = m_font;
+      if (font.pixelSize() > 0) {
+        font.setPixelSize(std::clamp(font.pixelSize() + 2 * steps, 6, 200));
+      } else {
+        font.setPointSizeF(std::clamp(font.pointSizeF() + steps, 4.0, 150.0));
+      }
+      SetFont(font, 1);
+    }
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::wheelEvent(event);
+}
+
 void LineNumberedEdit::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) m_gutter->update();
+  // Zooming (Ctrl+wheel) changes the widget's font; the numbers follow it.
+  if (event->type() == QEvent::FontChange && font() != m_font) {
+    m_font = font();
+    m_gutter->setFont(m_font);
+    m_appliedWidth = -1;
+    UpdateGutterWidth();
+    m_gutter->update();
+  }
 }
 
 std::vector<LineNumberedEdit::GutterRow> LineNumberedEdit::GutterRows() const {

@@ -66,6 +66,7 @@ class LineNumberedEdit : public QPlainTextEdit {
 
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
   int m_bModified = 0;
   int m_nCurLine = -1;

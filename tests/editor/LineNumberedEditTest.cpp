@@ -156,6 +156,15 @@ TEST_F(LineNumberedEditTest, LargerFontReachesTextAndNumbers) {
   EXPECT_EQ(m_editor->document()->defaultFont().pixelSize(), 30);
   EXPECT_EQ(m_editor->Gutter()->font().pixelSize(), 30);
   EXPECT_GT(m_editor->GutterWidth(), before);
+
+  // Zooming in with Ctrl and the wheel widens the gutter with the text.
+  const int zoomedFrom = m_editor->GutterWidth();
+  QWheelEvent zoom(QPointF(50, 50), m_editor->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 480),
+                   Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(m_editor->viewport(), &zoom);
+  EXPECT_EQ(m_editor->font().pixelSize(), 38);
+  EXPECT_EQ(m_editor->Gutter()->font(), m_editor->font());
+  EXPECT_GT(m_editor->GutterWidth(), zoomedFrom);
 }
 
 TEST(EditExTest, TextMarginsFollowTheGutter) {
