@@ -1,6 +1,8 @@
 #include "platform/ui/UiThread.h"
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -9,16 +11,98 @@
 #include <QThread>
 #include <QtGlobal>
 
+// Qt hands a queued call to the UI thread through its own locks, which a
+// thread-sanitizer build cannot see; the hand-off is declared to it here, so
+// that it reports races in the code on either side and not in Qt's queue.
+#if defined(__SANITIZE_THREAD__)
+#define VANTREL_TSAN_HANDOFF 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VANTREL_TSAN_HANDOFF 1
+#endif
+#endif
+
+#ifdef VANTREL_TSAN_HANDOFF
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
 namespace vantrel::ui {
+
+namespace {
+
+// What the sender wrote before handing over a call...
+void HandOver(void* call) {
+#ifdef VANTREL_TSAN_HANDOFF
+  __tsan_release(call);
+#else
+  (void)call;
+#endif
+}
+
+// ...is seen by the UI thread that takes it over.
+void TakeOver(void* call) {
+#ifdef VANTREL_TSAN_HANDOFF
+  __tsan_acquire(call);
+#else
+  (void)call;
+#endif
+}
+
+using AbandonFlag = std::shared_ptr<const std::atomic<bool>>;
+
+thread_local AbandonFlag t_abandonFlag;
+
+bool IsSet(const AbandonFlag& flag) { return flag && flag->load(); }
+
+// One sent call, shared by the sender and the queued call.
+struct SentCall {
+  enum class Phase { Queued, Running, Finished, Dropped };
+  std::mutex mutex;
+  std::condition_variable changed;
+  Phase phase = Phase::Queued;
+  std::exception_ptr failure;
+
+  void Drop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (phase != Phase::Queued) return;
+      phase = Phase::Dropped;
+    }
+    changed.notify_all();
+  }
+};
+
+// Travels with the queued call: Qt deletes a call that it never runs (its
+// application object went away), and then the sender must not wait on.
+class DropIfNeverRun {
+ public:
+  explicit DropIfNeverRun(std::shared_ptr<SentCall> call) : m_call(std::move(call)) {}
+  ~DropIfNeverRun() { m_call->Drop(); }
+  DropIfNeverRun(const DropIfNeverRun&) = delete;
+  DropIfNeverRun& operator=(const DropIfNeverRun&) = delete;
+
+ private:
+  std::shared_ptr<SentCall> m_call;
+};
+
+// How often a waiting sender looks at its abandon flag.
+constexpr std::chrono::milliseconds kAbandonPoll{10};
+
+}  // namespace
 
 bool IsUiThread() {
   QCoreApplication* app = QCoreApplication::instance();
   return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+void BindAbandonFlag(std::shared_ptr<const std::atomic<bool>> flag) { t_abandonFlag = std::move(flag); }
+
+bool IsAbandoned() { return IsSet(t_abandonFlag); }
+
 bool SendToUi(const std::function<void()>& fn) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr || !fn) {
+  if (app == nullptr || !fn || IsAbandoned()) {
     return false;
   }
   if (QThread::currentThread() == app->thread()) {
@@ -26,39 +110,80 @@ bool SendToUi(const std::function<void()>& fn) {
     fn();
     return true;
   }
-  bool ran = false;
-  std::exception_ptr failure;
-  // If the application object is destroyed with the call still queued, Qt
-  // deletes the queued call and wakes us; ran then stays false.
+  auto call = std::make_shared<SentCall>();
+  auto dropper = std::make_shared<DropIfNeverRun>(call);
+  const AbandonFlag flag = t_abandonFlag;
+  const std::function<void()>* body = &fn;
+  HandOver(call.get());
   const bool queued = QMetaObject::invokeMethod(
       app,
-      [&fn, &ran, &failure] {
+      [call, dropper, flag, body] {
+        TakeOver(call.get());
+        {
+          std::lock_guard<std::mutex> lock(call->mutex);
+          // An abandoned sender's fn may refer to windows that are gone.
+          if (call->phase != SentCall::Phase::Queued || IsSet(flag)) {
+            call->phase = SentCall::Phase::Dropped;
+            call->changed.notify_all();
+            return;
+          }
+          call->phase = SentCall::Phase::Running;
+        }
         // An exception must not unwind through Qt's event dispatch; it is
         // carried over to the sender instead.
         try {
-          fn();
+          (*body)();
         } catch (...) {
-          failure = std::current_exception();
+          call->failure = std::current_exception();
         }
-        ran = true;
+        {
+          std::lock_guard<std::mutex> lock(call->mutex);
+          call->phase = SentCall::Phase::Finished;
+        }
+        call->changed.notify_all();
       },
-      Qt::BlockingQueuedConnection);
-  if (failure) {
-    std::rethrow_exception(failure);
+      Qt::QueuedConnection);
+  dropper.reset();
+  if (!queued) return false;
+
+  std::unique_lock<std::mutex> lock(call->mutex);
+  for (;;) {
+    switch (call->phase) {
+      case SentCall::Phase::Finished:
+        if (call->failure) std::rethrow_exception(call->failure);
+        return true;
+      case SentCall::Phase::Dropped:
+        return false;
+      case SentCall::Phase::Queued:
+        // Given up before the UI thread took the call: it will never run fn.
+        if (IsSet(flag)) {
+          call->phase = SentCall::Phase::Dropped;
+          return false;
+        }
+        break;
+      case SentCall::Phase::Running:
+        // fn runs on the UI thread right now; it refers to our frame.
+        break;
+    }
+    call->changed.wait_for(lock, kAbandonPoll);
   }
-  return queued && ran;
 }
 
 bool PostToUi(std::function<void()> fn) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr || !fn) {
+  if (app == nullptr || !fn || IsAbandoned()) {
     return false;
   }
+  auto body = std::make_shared<std::function<void()>>(std::move(fn));
+  const AbandonFlag flag = t_abandonFlag;
+  HandOver(body.get());
   return QMetaObject::invokeMethod(
       app,
-      [fn = std::move(fn)] {
+      [body, flag] {
+        TakeOver(body.get());
+        if (IsSet(flag)) return;
         try {
-          fn();
+          (*body)();
         } catch (const std::exception& e) {
           qWarning("PostToUi: a queued call failed: %s", e.what());
         } catch (...) {
