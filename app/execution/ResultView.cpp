@@ -1,5 +1,6 @@
 #include "app/execution/ResultView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -94,19 +95,32 @@ bool CResultView::StopSqlExecThread(CWorkerThread::Clock::time_point deadline) {
   }
   m_hExecThread.Finish();
   m_pExecParam.reset();
+  WaitForCancel(deadline);
   return true;
+}
+
+void CResultView::WaitForCancel(CWorkerThread::Clock::time_point deadline) {
+  if (!m_cancelStopped) return;
+  const auto stopped = m_cancelStopped;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CWorkerThread::Clock::now());
+  vantrel::ui::WaitProcessingUiCalls([&stopped] { return stopped->load(); },
+                                     std::max(left, std::chrono::milliseconds(0)));
+  m_cancelStopped.reset();
 }
 
 void CResultView::CancelRunInBackground() {
   std::shared_ptr<CAdoDatabase> database = m_pExecParam->database;
   // A cancel reaches only a statement that is already running; the worker
   // may be just about to start one, so it is cancelled again until it ends.
-  CWorkerThread::RepeatInBackground([database] { database->Cancel(); }, m_hExecThread.EndedFlag(),
-                                    std::chrono::milliseconds(50), kStopWait + std::chrono::milliseconds(500));
+  m_cancelStopped = CWorkerThread::RepeatInBackground([database] { database->Cancel(); }, m_hExecThread.EndedFlag(),
+                                                      std::chrono::milliseconds(50), kStopWait);
 }
 
 void CResultView::AbandonRun() {
   m_hExecThread.Abandon();
+  // The cancel keeps trying on its own thread; the session it uses has gone
+  // with the worker.
+  m_cancelStopped.reset();
   EndExecuteEvent(*m_pExecParam);
   m_pExecParam.reset();
   EndRunDisplay();
@@ -193,6 +207,8 @@ void CResultView::OnTimer() {
       // The body has returned, so this join is immediate.
       m_hExecThread.Finish();
       m_pExecParam.reset();
+      // A time-limit cancel stops within a few milliseconds of the end.
+      WaitForCancel(CWorkerThread::Clock::now() + kStopWait);
     }
     const CMainFrame* frame = CMainFrame::FromWidget(this);
     if (m_rerunPending && frame != nullptr && !frame->IsBusy()) {

@@ -8,6 +8,7 @@
 //
 // UI thread only, except LastSelect and SetLastSelect.
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -108,6 +109,9 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // Cancels the run's statement from another thread until the worker ends
   // (a cancel may itself wait on the server).
   void CancelRunInBackground();
+  // Waits until the background cancel has stopped (or the deadline has
+  // passed): the session is not used by it any more after that.
+  void WaitForCancel(CWorkerThread::Clock::time_point deadline);
   // Cancel a statement past its time limit; give it up when that does not help.
   void WatchStatementTime();
   // Forgets the worker, which keeps its session, and ends the run's display
@@ -128,4 +132,6 @@ class CResultView : public QWidget, public vantrel::docview::View {
   std::chrono::milliseconds m_statementTimeLimit = kStatementTimeLimit;
   // When the statement of the current run was cancelled for its time limit.
   std::chrono::steady_clock::time_point m_timeLimitCancel{};
+  // Set once the background cancel of the current run has stopped.
+  std::shared_ptr<const std::atomic<bool>> m_cancelStopped;
 };

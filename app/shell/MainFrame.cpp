@@ -519,10 +519,13 @@ void CMainFrame::OnDestroy() {
   for (CWorkerThread* worker : {&m_generateThread, &m_dbListThread}) {
     if (!worker->IsHeld()) continue;
     const std::shared_ptr<CAdoDatabase> database = m_database;
-    CWorkerThread::RepeatInBackground([database] { database->Cancel(); }, worker->EndedFlag(),
-                                      std::chrono::milliseconds(50), CResultView::kStopWait);
+    const auto cancelStopped = CWorkerThread::RepeatInBackground(
+        [database] { database->Cancel(); }, worker->EndedFlag(), std::chrono::milliseconds(50), CResultView::kStopWait);
     if (worker->WaitUntilEnded(deadline)) {
       worker->Finish();
+      // Closing the session below must not meet a cancel still under way.
+      vantrel::ui::WaitProcessingUiCalls([&cancelStopped] { return cancelStopped->load(); },
+                                         CResultView::kStopWait);
     } else {
       worker->Abandon();
       sessionGivenUp = true;

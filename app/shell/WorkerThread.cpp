@@ -88,27 +88,41 @@ bool CWorkerThread::WaitForAbandoned(std::chrono::milliseconds timeout) {
       timeout);
 }
 
-void CWorkerThread::RepeatInBackground(std::function<void()> action, std::shared_ptr<const std::atomic<bool>> done,
-                                       std::chrono::milliseconds period, std::chrono::milliseconds limit) {
-  if (!action || !done) return;
+std::shared_ptr<const std::atomic<bool>> CWorkerThread::RepeatInBackground(
+    std::function<void()> action, std::shared_ptr<const std::atomic<bool>> done, std::chrono::milliseconds period,
+    std::chrono::milliseconds limit) {
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  if (!action || !done) {
+    stopped->store(true);
+    return stopped;
+  }
   {
     std::lock_guard<std::mutex> lock(g_abandonedMutex);
     ++g_abandonedRunning;
   }
   try {
-    std::thread([action = std::move(action), done = std::move(done), period, limit]() mutable {
+    std::thread([action = std::move(action), done = std::move(done), period, limit, stopped]() mutable {
       const Clock::time_point end = Clock::now() + limit;
+      // Short naps, so that the thread stops soon after done is set.
+      const auto nap = std::min(period, std::chrono::milliseconds(5));
+      Clock::time_point next = Clock::now();
       while (!done->load() && Clock::now() < end) {
-        action();
-        std::this_thread::sleep_for(period);
+        if (Clock::now() >= next) {
+          action();
+          next = Clock::now() + period;
+        }
+        std::this_thread::sleep_for(nap);
       }
+      stopped->store(true);
       action = nullptr;
       std::lock_guard<std::mutex> lock(g_abandonedMutex);
       --g_abandonedRunning;
     }).detach();
   } catch (const std::system_error&) {
     // No thread: the caller's wait still ends at its deadline.
+    stopped->store(true);
     std::lock_guard<std::mutex> lock(g_abandonedMutex);
     --g_abandonedRunning;
   }
+  return stopped;
 }

@@ -61,9 +61,12 @@ class CWorkerThread {
 
   // Calls action on a thread of its own every period until *done is set or
   // limit has passed, and returns at once: for a cancel that may itself wait
-  // on a server that no longer answers.
-  static void RepeatInBackground(std::function<void()> action, std::shared_ptr<const std::atomic<bool>> done,
-                                 std::chrono::milliseconds period, std::chrono::milliseconds limit);
+  // on a server that no longer answers. The flag returned is set once the
+  // thread has stopped calling action.
+  static std::shared_ptr<const std::atomic<bool>> RepeatInBackground(std::function<void()> action,
+                                                                     std::shared_ptr<const std::atomic<bool>> done,
+                                                                     std::chrono::milliseconds period,
+                                                                     std::chrono::milliseconds limit);
 
  private:
   struct State {

@@ -3,11 +3,11 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <utility>
 #include <thread>
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMetaObject>
 #include <QThread>
 #include <QtGlobal>
 
@@ -73,21 +73,74 @@ struct SentCall {
   }
 };
 
-// Travels with the queued call: Qt deletes a call that it never runs (its
-// application object went away), and then the sender must not wait on.
-class DropIfNeverRun {
- public:
-  explicit DropIfNeverRun(std::shared_ptr<SentCall> call) : m_call(std::move(call)) {}
-  ~DropIfNeverRun() { m_call->Drop(); }
-  DropIfNeverRun(const DropIfNeverRun&) = delete;
-  DropIfNeverRun& operator=(const DropIfNeverRun&) = delete;
-
- private:
-  std::shared_ptr<SentCall> m_call;
-};
-
 // How often a waiting sender looks at its abandon flag.
 constexpr std::chrono::milliseconds kAbandonPoll{10};
+
+const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// One call for the UI thread, built completely before it is handed over, so
+// that the hand-off covers everything the UI thread reads of it.
+class CallEvent : public QEvent {
+ public:
+  CallEvent(std::function<void()> run, std::function<void()> dropped)
+      : QEvent(kCallEvent), m_run(std::move(run)), m_dropped(std::move(dropped)) {}
+  // Qt deletes a call that it never delivers (its receiver went away with
+  // the application object): a sender waiting for it must hear of that.
+  ~CallEvent() override {
+    if (!m_ran && m_dropped) m_dropped();
+  }
+  void Run() {
+    m_ran = true;
+    m_run();
+  }
+
+ private:
+  std::function<void()> m_run;
+  std::function<void()> m_dropped;
+  bool m_ran = false;
+};
+
+// Receives the calls on the UI thread. One per application object: made on
+// first use and deleted when the application object goes, together with the
+// calls still queued for it.
+class CallReceiver : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    TakeOver(e);
+    if (e->type() != kCallEvent) return QObject::event(e);
+    static_cast<CallEvent*>(e)->Run();
+    return true;
+  }
+};
+
+std::mutex g_receiverMutex;
+CallReceiver* g_receiver = nullptr;
+
+void DeleteReceiver() {
+  CallReceiver* receiver = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_receiverMutex);
+    std::swap(receiver, g_receiver);
+  }
+  delete receiver;
+}
+
+// Queues the call for the UI thread of app.
+void Queue(QCoreApplication* app, std::unique_ptr<CallEvent> call) {
+  std::lock_guard<std::mutex> lock(g_receiverMutex);
+  if (g_receiver == nullptr) {
+    g_receiver = new CallReceiver;
+    g_receiver->moveToThread(app->thread());
+    qAddPostRoutine(DeleteReceiver);
+  }
+  HandOver(call.get());
+  QCoreApplication::postEvent(g_receiver, call.release());
+}
+
+QObject* Receiver() {
+  std::lock_guard<std::mutex> lock(g_receiverMutex);
+  return g_receiver;
+}
 
 }  // namespace
 
@@ -111,14 +164,10 @@ bool SendToUi(const std::function<void()>& fn) {
     return true;
   }
   auto call = std::make_shared<SentCall>();
-  auto dropper = std::make_shared<DropIfNeverRun>(call);
   const AbandonFlag flag = t_abandonFlag;
   const std::function<void()>* body = &fn;
-  HandOver(call.get());
-  const bool queued = QMetaObject::invokeMethod(
-      app,
-      [call, dropper, flag, body] {
-        TakeOver(call.get());
+  auto event = std::make_unique<CallEvent>(
+      [call, flag, body] {
         {
           std::lock_guard<std::mutex> lock(call->mutex);
           // An abandoned sender's fn may refer to windows that are gone.
@@ -142,9 +191,8 @@ bool SendToUi(const std::function<void()>& fn) {
         }
         call->changed.notify_all();
       },
-      Qt::QueuedConnection);
-  dropper.reset();
-  if (!queued) return false;
+      [call] { call->Drop(); });
+  Queue(app, std::move(event));
 
   std::unique_lock<std::mutex> lock(call->mutex);
   for (;;) {
@@ -174,23 +222,20 @@ bool PostToUi(std::function<void()> fn) {
   if (app == nullptr || !fn || IsAbandoned()) {
     return false;
   }
-  auto body = std::make_shared<std::function<void()>>(std::move(fn));
   const AbandonFlag flag = t_abandonFlag;
-  HandOver(body.get());
-  return QMetaObject::invokeMethod(
-      app,
-      [body, flag] {
-        TakeOver(body.get());
-        if (IsSet(flag)) return;
-        try {
-          (*body)();
-        } catch (const std::exception& e) {
-          qWarning("PostToUi: a queued call failed: %s", e.what());
-        } catch (...) {
-          qWarning("PostToUi: a queued call failed");
-        }
-      },
-      Qt::QueuedConnection);
+  Queue(app, std::make_unique<CallEvent>(
+                        [fn = std::move(fn), flag] {
+                          if (IsSet(flag)) return;
+                          try {
+                            fn();
+                          } catch (const std::exception& e) {
+                            qWarning("PostToUi: a queued call failed: %s", e.what());
+                          } catch (...) {
+                            qWarning("PostToUi: a queued call failed");
+                          }
+                        },
+                        nullptr));
+  return true;
 }
 
 bool WaitProcessingUiCalls(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -201,10 +246,9 @@ bool WaitProcessingUiCalls(const std::function<bool()>& done, std::chrono::milli
       return true;
     }
     if (IsUiThread()) {
-      // Sent and posted calls are meta-call events on the application object;
-      // delivering only those keeps user input and timers from re-entering
-      // the code that is waiting.
-      QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+      // Delivering only the sent and posted calls keeps user input and
+      // timers from re-entering the code that is waiting.
+      if (QObject* receiver = Receiver()) QCoreApplication::sendPostedEvents(receiver, kCallEvent);
       if (done()) {
         return true;
       }
