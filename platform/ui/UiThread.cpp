@@ -198,7 +198,13 @@ bool SendToUi(const std::function<void()>& fn) {
   for (;;) {
     switch (call->phase) {
       case SentCall::Phase::Finished:
-        if (call->failure) std::rethrow_exception(call->failure);
+        if (call->failure) {
+          // Taken out, so that the exception is freed on this thread, which
+          // is the one that reads it.
+          std::exception_ptr failure = std::move(call->failure);
+          lock.unlock();
+          std::rethrow_exception(failure);
+        }
         return true;
       case SentCall::Phase::Dropped:
         return false;

@@ -12,7 +12,6 @@
 #include "app/shell/Hints.h"
 #include "app/shell/TolvaneDoc.h"
 #include "db/AdoDatabase.h"
-#include "platform/core/ExecuteEvent.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/db/ScriptedProvider.h"
 
@@ -234,15 +233,16 @@ TEST_F(DbListTest, RefreshEndsARunInProgressBeforeTheListWorkerStarts) {
     SCOPED_TRACE(name);
     const std::size_t listed = ListStatements();
     frame.GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &endless);
-    ASSERT_TRUE(WaitFor([] { return vantrel::platform::ExecuteEvent().IsSet(); }));
+    ASSERT_TRUE(WaitFor([&] { return !m_server.Statements().empty() && m_server.Statements().back() == endless; }));
     frame.Router()->UpdateCommandStates();
     refresh();
-    EXPECT_FALSE(vantrel::platform::ExecuteEvent().IsSet());
     ASSERT_TRUE(WaitFor([&] { return !frame.IsBusy() && !frame.ResultView()->IsExecThreadHeld(); }));
+    // The list was read once, after the statement had ended.
     EXPECT_EQ(ListStatements(), listed + 1);
+    EXPECT_EQ(m_server.Statements().back(), "sp_databases");
+    EXPECT_FALSE(m_server.SawOverlap());
     EXPECT_EQ(Bar().Names().size(), 4u);
   }
-  EXPECT_FALSE(m_server.SawOverlap());
   EXPECT_EQ(Log().find("SQLの実行が完了しました"), std::string::npos);
   EXPECT_TRUE(frame.GetDatabase()->IsConnected());
 }
