@@ -109,6 +109,8 @@ void CResultView::WaitForCancel(CWorkerThread::Clock::time_point deadline) {
 }
 
 void CResultView::CancelRunInBackground() {
+  // One is at work already (the statement's time limit started it).
+  if (m_cancelStopped && !m_cancelStopped->load()) return;
   std::shared_ptr<CAdoDatabase> database = m_pExecParam->database;
   // A cancel reaches only a statement that is already running; the worker
   // may be just about to start one, so it is cancelled again until it ends.
