@@ -1,3 +1,15 @@
+# A thread-sanitizer build (VANTREL_TSAN=ON) for finding data races between the
+# UI thread and the workers. It cannot be combined with VANTREL_SANITIZE: the
+# address and thread sanitizers exclude each other.
+option(VANTREL_TSAN "Build with ThreadSanitizer" OFF)
+if(VANTREL_TSAN)
+  if(VANTREL_SANITIZE)
+    message(FATAL_ERROR "VANTREL_TSAN and VANTREL_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # vantrel_test(NAME <exe> LABEL <label> SOURCES <files...> LIBS <targets...>)
 # One test executable per area, its cases discovered by CTest and labelled.
 function(vantrel_test)

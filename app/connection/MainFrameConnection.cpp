@@ -30,6 +30,9 @@ namespace {
 // Provider of a database file connection.
 constexpr const char* kFileProvider = "Microsoft.Jet.OLEDB.4.0";
 
+// Logged when ending a run meant giving up its connection.
+constexpr const char* kRunAbandonedText = "サーバーが応答しないため、実行中のSQLを打ち切って接続を切断しました。";
+
 class WaitCursor {
  public:
   WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
@@ -68,8 +71,9 @@ bool CMainFrame::ConnectDatabase() {
     return true;
   }
 
-  // The session is about to be replaced: a run in progress must not use it meanwhile.
-  m_resultView->StopSqlExecThread();
+  // The session is about to be replaced: a run in progress must not use it
+  // meanwhile. One given up took the old session along; a new one connects.
+  EndSqlRun();
   settings.m_password = dialog.Password();
   settings.m_server = dialog.Server();
   settings.m_user = dialog.User();
@@ -125,7 +129,11 @@ void CMainFrame::OnFileDisconnect() {
   settings.m_password.clear();
   settings.m_server.clear();
   settings.m_user.clear();
-  m_resultView->StopSqlExecThread();
+  if (!EndSqlRun()) {
+    // The connection went with the run given up.
+    AddLog("切断しました。");
+    return;
+  }
   if (m_database->Close() != 0) {
     m_document->UpdateAllViews(nullptr, HINT_DISCONNECT);
     AddLog("切断しました。");
@@ -151,8 +159,36 @@ void CMainFrame::OnDbMaster() {
 }
 
 void CMainFrame::OnDbRefresh() {
+  // The views and the list worker use the session: a run ends first (the
+  // result view runs its query again once the list worker is done).
+  if (!EndSqlRun()) return;
   m_document->UpdateAllViews(nullptr, HINT_REFRESH_ALL);
   StartDbListThread();
+}
+
+bool CMainFrame::EndSqlRun() {
+  if (m_resultView->StopSqlExecThread()) return true;
+  OnSqlRunAbandoned(kRunAbandonedText);
+  return false;
+}
+
+void CMainFrame::OnSqlRunAbandoned(const char* reason) {
+  RenewSession();
+  CSettings& settings = m_app.Settings();
+  settings.m_database.clear();
+  settings.m_password.clear();
+  settings.m_server.clear();
+  settings.m_user.clear();
+  m_document->UpdateAllViews(nullptr, HINT_DISCONNECT);
+  m_document->SetTitle(CTolvaneDoc::kDisconnectedTitle);
+  AddLog(reason);
+}
+
+void CMainFrame::RenewSession() {
+  auto fresh = std::make_shared<CAdoDatabase>();
+  fresh->Create();
+  fresh->SetODBCType(m_database->GetODBCType());
+  m_database = std::move(fresh);
 }
 
 void CMainFrame::ChangeDatabase(const std::string& name) {
@@ -162,7 +198,7 @@ void CMainFrame::ChangeDatabase(const std::string& name) {
                                          : sqlnames::QuoteStyle::DoubleQuotes;
   const std::string sql = "USE " + sqlnames::QuoteIdentifier(name, style);
   // One statement at a time on the session: a run in progress ends first.
-  m_resultView->StopSqlExecThread();
+  if (!EndSqlRun()) return;
   {
     RecordsetPtr result = m_database->ExecSQL(sql.c_str());
   }
@@ -181,12 +217,15 @@ void CMainFrame::ChangeDatabase(const std::string& name) {
 void CMainFrame::StartDbListThread() {
   if (m_pDbListParam != nullptr || m_dbListThread.IsHeld()) return;
   try {
-    m_pDbListParam = std::make_unique<DBLISTTHREADPARAM>();
-    m_pDbListParam->frame = this;
-    m_pDbListParam->document = m_document;
-    DBLISTTHREADPARAM* param = m_pDbListParam.get();
+    auto param = std::make_shared<DBLISTTHREADPARAM>();
+    param->frame = this;
+    param->document = m_document;
+    param->database = m_database;
+    param->selectMode = m_bDbSelectMode;
+    param->frameAlive = m_alive;
+    m_pDbListParam = param;
     std::string error;
-    if (!m_dbListThread.Start([param] { DbListThreadProc(param); }, &error)) {
+    if (!m_dbListThread.Start([param] { DbListThreadProc(param.get()); }, &error)) {
       AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, error).c_str());
       m_pDbListParam.reset();
     }
@@ -200,14 +239,16 @@ void CMainFrame::StartDbListThread() {
 }
 
 int CMainFrame::DbListThreadProc(DBLISTTHREADPARAM* param) {
+  // The frame is reached only through calls to the UI thread, which are
+  // dropped once the frame has given this worker up.
   CMainFrame* frame = param->frame;
   // Every way out ends with the end message.
   struct EndMessage {
-    CMainFrame* frame;
-    ~EndMessage() { frame->PostDbListEnd(); }
-  } endMessage{frame};
+    const DBLISTTHREADPARAM& param;
+    ~EndMessage() { PostDbListEnd(param); }
+  } endMessage{*param};
 
-  if (!frame->m_bDbSelectMode) return 0;
+  if (!param->selectMode) return 0;
   SendLogText(frame, "データベース一覧を取得しています。");
 
   std::string selected;
@@ -221,15 +262,15 @@ int CMainFrame::DbListThreadProc(DBLISTTHREADPARAM* param) {
     bar->ResetContent();
     bar->List()->setEnabled(false);
   });
-  if (!found || frame->IsStopping()) return 0;
+  if (!found || param->stop.load()) return 0;
 
-  CAdoDatabase* database = frame->GetDatabase();
+  CAdoDatabase* database = param->database.get();
   RecordsetPtr databases = database->GetDatabases();
   if (!databases) {
     SendLogText(frame, std::string(database->GetError()).c_str());
     return 0;
   }
-  while (!databases->IsEOF() && !frame->IsStopping()) {
+  while (!databases->IsEOF() && !param->stop.load()) {
     const ado::Variant value = database->GetFieldValue(databases, "DATABASE_NAME");
     if (!value.IsNull()) {
       const std::string name = value.ToString();
@@ -239,7 +280,7 @@ int CMainFrame::DbListThreadProc(DBLISTTHREADPARAM* param) {
     databases->MoveNext();
   }
   databases->Close();
-  if (frame->IsStopping()) return 0;
+  if (param->stop.load()) return 0;
 
   vantrel::ui::SendToUi([&] {
     CDbSelectBar* bar = frame->DbSelectBar();

@@ -1,5 +1,6 @@
 #include "app/execution/ResultView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -27,7 +28,8 @@ constexpr int kResultTimerMilliseconds = 100;
 
 }  // namespace
 
-CResultView::CResultView(QWidget* parent) : QWidget(parent), m_wndList(new CMarkListCtrl(this)) {
+CResultView::CResultView(QWidget* parent)
+    : QWidget(parent), m_wndList(new CMarkListCtrl(this)), m_strLastSelect(std::make_shared<CLastSelect>()) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_wndList);
@@ -37,10 +39,8 @@ CResultView::CResultView(QWidget* parent) : QWidget(parent), m_wndList(new CMark
 
 CResultView::~CResultView() {
   // The frame stops a run before it closes the session; this is the last
-  // guard that no worker outlives the list it fills.
-  if (m_pExecParam) m_pExecParam->stop = true;
-  m_hExecThread.Finish();
-  m_pExecParam.reset();
+  // guard that no worker fills the list once it is gone.
+  StopSqlExecThread();
   EndRunDisplay();
   if (CTolvaneApp* app = CTolvaneApp::Current()) {
     app->Settings().m_resultHeight = height();
@@ -57,16 +57,21 @@ void CResultView::StartSqlExecThread(const char* sql) {
     return;
   }
   // A run exists, or its end has not been collected yet; also no new run
-  // while the window is being destroyed.
-  if (m_hExecThread.IsHeld() || frame->IsStopping()) return;
+  // while the window is being destroyed, or while another worker uses the
+  // session.
+  if (m_hExecThread.IsHeld() || frame->IsStopping() || frame->IsBusy()) return;
   try {
-    m_pExecParam = std::make_unique<SQLEXECTHREADPARAM>();
-    m_pExecParam->view = this;
-    m_pExecParam->frame = frame;
-    m_pExecParam->sql = sql == nullptr ? std::string() : std::string(sql);
-    SQLEXECTHREADPARAM* param = m_pExecParam.get();
+    auto param = std::make_shared<SQLEXECTHREADPARAM>();
+    param->view = this;
+    param->frame = frame;
+    param->database = frame->SharedDatabase();
+    param->lastSelect = m_strLastSelect;
+    param->sql = sql == nullptr ? std::string() : std::string(sql);
+    m_pExecParam = param;
+    m_timeLimitCancel = {};
     std::string error;
-    if (!m_hExecThread.Start([param] { SqlExecThreadProc(param); }, &error)) {
+    // The worker holds the block too: should it be abandoned, it frees it.
+    if (!m_hExecThread.Start([param] { SqlExecThreadProc(param.get()); }, &error)) {
       m_pExecParam.reset();
       frame->AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, error).c_str());
     }
@@ -79,31 +84,53 @@ void CResultView::StartSqlExecThread(const char* sql) {
   }
 }
 
-void CResultView::StopSqlExecThread() {
-  if (!m_hExecThread.IsHeld()) return;
+bool CResultView::StopSqlExecThread(CWorkerThread::Clock::time_point deadline) {
+  m_rerunPending = false;
+  if (!m_hExecThread.IsHeld()) return true;
   m_pExecParam->stop = true;
-  CMainFrame* frame = CMainFrame::FromWidget(this);
-  CAdoDatabase* database = frame != nullptr ? frame->GetDatabase() : nullptr;
-  // A cancel reaches only a statement that is already running; the worker may
-  // be just about to start one, so it is cancelled again until the worker is
-  // gone.
-  while (!m_hExecThread.HasEnded()) {
-    if (database != nullptr) database->Cancel();
-    vantrel::ui::WaitProcessingUiCalls([this] { return m_hExecThread.HasEnded(); }, std::chrono::milliseconds(20));
+  CancelRunInBackground();
+  if (!m_hExecThread.WaitUntilEnded(deadline)) {
+    AbandonRun();
+    return false;
   }
   m_hExecThread.Finish();
   m_pExecParam.reset();
+  WaitForCancel(deadline);
+  return true;
 }
 
-std::string CResultView::LastSelect() const {
-  std::lock_guard<std::mutex> lock(m_lastSelectMutex);
-  return m_strLastSelect;
+void CResultView::WaitForCancel(CWorkerThread::Clock::time_point deadline) {
+  if (!m_cancelStopped) return;
+  const auto stopped = m_cancelStopped;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CWorkerThread::Clock::now());
+  vantrel::ui::WaitProcessingUiCalls([&stopped] { return stopped->load(); },
+                                     std::max(left, std::chrono::milliseconds(0)));
+  m_cancelStopped.reset();
 }
 
-void CResultView::SetLastSelect(const std::string& sql) {
-  std::lock_guard<std::mutex> lock(m_lastSelectMutex);
-  m_strLastSelect = sql;
+void CResultView::CancelRunInBackground() {
+  // One is at work already (the statement's time limit started it).
+  if (m_cancelStopped && !m_cancelStopped->load()) return;
+  std::shared_ptr<CAdoDatabase> database = m_pExecParam->database;
+  // A cancel reaches only a statement that is already running; the worker
+  // may be just about to start one, so it is cancelled again until it ends.
+  m_cancelStopped = CWorkerThread::RepeatInBackground([database] { database->Cancel(); }, m_hExecThread.EndedFlag(),
+                                                      std::chrono::milliseconds(50), kStopWait);
 }
+
+void CResultView::AbandonRun() {
+  m_hExecThread.Abandon();
+  // The cancel keeps trying on its own thread; the session it uses has gone
+  // with the worker.
+  m_cancelStopped.reset();
+  EndExecuteEvent(*m_pExecParam);
+  m_pExecParam.reset();
+  EndRunDisplay();
+}
+
+std::string CResultView::LastSelect() const { return m_strLastSelect->Get(); }
+
+void CResultView::SetLastSelect(const std::string& sql) { m_strLastSelect->Set(sql); }
 
 void CResultView::OnInitialUpdate() {
   ShowNoData();
@@ -114,10 +141,18 @@ void CResultView::OnUpdate(vantrel::docview::View* /*sender*/, int hint, const s
   switch (hint) {
     case HINT_CONNECT:
     case HINT_DISCONNECT:
+      m_rerunPending = false;
       ShowNoData();
       break;
-    case HINT_EXECUTE_SQL:
     case HINT_REFRESH_ALL:
+      if (object == nullptr) {
+        // Started by the timer once no worker uses the session: the refresh
+        // starts the database-list worker right after this hint.
+        m_rerunPending = true;
+        break;
+      }
+      [[fallthrough]];
+    case HINT_EXECUTE_SQL:
       if (object != nullptr) {
         StartSqlExecThread(object->c_str());
       } else {
@@ -165,17 +200,45 @@ void CResultView::timerEvent(QTimerEvent* event) {
 }
 
 void CResultView::OnTimer() {
-  if (!m_hExecThread.IsHeld()) return;
   try {
-    if (!m_hExecThread.HasEnded()) return;
-    // The body has returned, so this join is immediate.
-    m_hExecThread.Finish();
-    m_pExecParam.reset();
+    if (m_hExecThread.IsHeld()) {
+      if (!m_hExecThread.HasEnded()) {
+        WatchStatementTime();
+        return;
+      }
+      // The body has returned, so this join is immediate.
+      m_hExecThread.Finish();
+      m_pExecParam.reset();
+      // A time-limit cancel stops within a few milliseconds of the end.
+      WaitForCancel(CWorkerThread::Clock::now() + kStopWait);
+    }
+    const CMainFrame* frame = CMainFrame::FromWidget(this);
+    if (m_rerunPending && frame != nullptr && !frame->IsBusy()) {
+      m_rerunPending = false;
+      StartSqlExecThread(LastSelect().c_str());
+    }
   } catch (const std::exception& e) {
     vantrel::ui::MessageBox(this, *e.what() != '\0' ? e.what() : kFatalErrorText, "", vantrel::ui::MB_OK);
   } catch (...) {
     vantrel::ui::MessageBox(this, kFatalErrorText, "", vantrel::ui::MB_OK);
   }
+}
+
+void CResultView::WatchStatementTime() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (m_timeLimitCancel != Clock::time_point{}) {
+    if (now - m_timeLimitCancel < kStopWait) return;
+    // Not even the cancel came back: the server no longer answers.
+    AbandonRun();
+    if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnSqlRunAbandoned(kTimedOutText);
+    return;
+  }
+  const Clock::rep since = m_pExecParam->statementSince.load();
+  if (since == 0 || now - Clock::time_point(Clock::duration(since)) < m_statementTimeLimit) return;
+  // The worker logs the cancel's error as a statement's failure.
+  m_timeLimitCancel = now;
+  CancelRunInBackground();
 }
 
 void CResultView::ShowNoData() {

@@ -8,8 +8,9 @@
 //
 // UI thread only, except LastSelect and SetLastSelect.
 
+#include <atomic>
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "app/shell/WorkerThread.h"
 #include "platform/docview/View.h"
 
+class CLastSelect;
 class CMarkListCtrl;
 struct SQLEXECTHREADPARAM;
 
@@ -32,6 +34,16 @@ class CResultView : public QWidget, public vantrel::docview::View {
   static constexpr const char* kNotConnectedText = "コネクションが確立されていないためSQLを実行することができません。";
   static constexpr const char* kCompletedText = "SQLの実行が完了しました\r\n";
   static constexpr const char* kFatalErrorText = "致命的エラー";
+  // Logged when a statement outlived its time-out and its server did not
+  // answer the cancel either: the run is given up with its connection.
+  static constexpr const char* kTimedOutText =
+      "SQLの実行がタイムアウトしましたが、サーバーが応答しないため接続を切断しました。";
+
+  // How long stopping a run waits for its worker before giving it up.
+  static constexpr std::chrono::milliseconds kStopWait{1500};
+  // A statement still waited on after this long is cancelled: the command
+  // time-out (30 seconds) plus time for the driver to apply it itself.
+  static constexpr std::chrono::milliseconds kStatementTimeLimit{35000};
 
   explicit CResultView(QWidget* parent = nullptr);
   // Stores the view's height as RESULT_HEIGHT; a run still held is stopped
@@ -45,13 +57,20 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // connected (logged) or a run exists or has not been collected yet
   // (dropped without a message). Failures to start are logged.
   void StartSqlExecThread(const char* sql);
-  // Ends a run in progress before the window and the session go away: the
+  // Ends a run in progress before the window or the session go away: the
   // worker is told to stop, the statement is cancelled, and the worker is
-  // waited for while its calls to the UI thread keep running. Returns at once
-  // when nothing runs.
-  void StopSqlExecThread();
-  // True from the start of a run until the timer has collected its end.
-  bool IsExecThreadHeld() const { return m_hExecThread.IsHeld(); }
+  // waited for while its calls to the UI thread keep running. A worker that
+  // is not back within kStopWait is abandoned with the session it uses (the
+  // caller then needs a new session). True when no run is left behind:
+  // none ran, or it ended; false when it was abandoned. The deadline
+  // replaces kStopWait where more workers share one wait.
+  bool StopSqlExecThread() { return StopSqlExecThread(CWorkerThread::Clock::now() + kStopWait); }
+  bool StopSqlExecThread(CWorkerThread::Clock::time_point deadline);
+  // True from the start of a run (or a requested re-run) until the timer has
+  // collected its end.
+  bool IsExecThreadHeld() const { return m_hExecThread.IsHeld() || m_rerunPending; }
+  // Shortens the statement time limit (kStatementTimeLimit), for tests.
+  void SetStatementTimeLimit(std::chrono::milliseconds limit) { m_statementTimeLimit = limit; }
 
   // The text of the last query that was read to its end; empty at start.
   // Any thread.
@@ -83,16 +102,36 @@ class CResultView : public QWidget, public vantrel::docview::View {
   void ShowNoData();
   // Empties the list: every row, then every column.
   void ClearList();
-  // ID_TIMER_RESULT: frees the worker and its parameter block once it has ended.
+  // ID_TIMER_RESULT: frees the worker and its parameter block once it has
+  // ended, starts a requested re-run once the session is free, and ends a
+  // statement that outlives its time limit.
   void OnTimer();
+  // Cancels the run's statement from another thread until the worker ends
+  // (a cancel may itself wait on the server).
+  void CancelRunInBackground();
+  // Waits until the background cancel has stopped (or the deadline has
+  // passed): the session is not used by it any more after that.
+  void WaitForCancel(CWorkerThread::Clock::time_point deadline);
+  // Cancel a statement past its time limit; give it up when that does not help.
+  void WatchStatementTime();
+  // Forgets the worker, which keeps its session, and ends the run's display
+  // and event on its behalf.
+  void AbandonRun();
   void InstallCommands();
   bool CanRefresh() const;
 
   CMarkListCtrl* m_wndList = nullptr;
   CWorkerThread m_hExecThread;
-  std::unique_ptr<SQLEXECTHREADPARAM> m_pExecParam;
-  mutable std::mutex m_lastSelectMutex;
-  std::string m_strLastSelect;
+  std::shared_ptr<SQLEXECTHREADPARAM> m_pExecParam;
+  std::shared_ptr<CLastSelect> m_strLastSelect;
   QBasicTimer m_resultTimer;
   bool m_waitCursor = false;
+  // A refresh asked for a re-run of the remembered query; it starts once no
+  // worker uses the session (the database-list worker starts right after).
+  bool m_rerunPending = false;
+  std::chrono::milliseconds m_statementTimeLimit = kStatementTimeLimit;
+  // When the statement of the current run was cancelled for its time limit.
+  std::chrono::steady_clock::time_point m_timeLimitCancel{};
+  // Set once the background cancel of the current run has stopped.
+  std::shared_ptr<const std::atomic<bool>> m_cancelStopped;
 };

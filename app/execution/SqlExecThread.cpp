@@ -1,5 +1,6 @@
 #include "app/execution/SqlExecThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -21,25 +22,49 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Every way out of a run passes here: drawing back on, the view repainted,
-// the wait cursor gone, then the execute event reset.
+// the wait cursor gone, then the execute event reset. An abandoned run
+// leaves the display to the UI, which ended it when it gave the run up.
 class RunScope {
  public:
-  explicit RunScope(CResultView* view) : m_view(view) { vantrel::platform::ExecuteEvent().Set(); }
+  explicit RunScope(SQLEXECTHREADPARAM& param) : m_param(param) {
+    vantrel::platform::ExecuteEvent().Set();
+    m_param.eventSet.store(true);
+  }
   ~RunScope() {
     try {
-      CResultView* view = m_view;
+      CResultView* view = m_param.view;
       vantrel::ui::SendToUi([view] { view->EndRunDisplay(); });
     } catch (...) {
       // The display is the UI thread's; the event below must be reset anyway.
     }
-    vantrel::platform::ExecuteEvent().Reset();
+    EndExecuteEvent(m_param);
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
 
  private:
-  CResultView* m_view;
+  SQLEXECTHREADPARAM& m_param;
 };
+
+// Marks the time spent waiting on one statement, which the result view
+// watches for a server that stops answering.
+class StatementScope {
+ public:
+  explicit StatementScope(SQLEXECTHREADPARAM& param) : m_param(param) {
+    m_param.statementSince.store(std::max<Clock::rep>(1, Clock::now().time_since_epoch().count()));
+  }
+  ~StatementScope() { m_param.statementSince.store(0); }
+  StatementScope(const StatementScope&) = delete;
+  StatementScope& operator=(const StatementScope&) = delete;
+
+ private:
+  SQLEXECTHREADPARAM& m_param;
+};
+
+RecordsetPtr Exec(SQLEXECTHREADPARAM& param, const std::string& sql) {
+  StatementScope waiting(param);
+  return param.database->ExecSQL(sql.c_str());
+}
 
 // What reading a record set into the list came to.
 enum class ReadOutcome { Completed, Failed, Stopped };
@@ -111,14 +136,14 @@ void CloseRecordset(const RecordsetPtr& recordset) {
 void RunSql(SQLEXECTHREADPARAM& param) {
   CResultView* view = param.view;
   CMainFrame* frame = param.frame;
-  CAdoDatabase& database = *frame->GetDatabase();
-  RunScope scope(view);
+  CAdoDatabase& database = *param.database;
+  RunScope scope(param);
   vantrel::ui::SendToUi([view] { view->BeginRunDisplay(); });
   if (param.sql.empty() || param.stop.load()) return;
 
   SendLogText(frame, FormatStringResource(IDS_SQL_LOG_FORMAT, param.sql).c_str());
   const int commandType = database.CheckCommandType(param.sql.c_str());
-  RecordsetPtr recordset = database.ExecSQL(param.sql.c_str());
+  RecordsetPtr recordset = Exec(param, param.sql);
   const std::string execError = database.GetError();
   if (param.stop.load()) {
     CloseRecordset(recordset);
@@ -133,8 +158,8 @@ void RunSql(SQLEXECTHREADPARAM& param) {
     // A statement without rows: show the last query again, so the grid shows
     // what the statement changed. Its error is not reported; an empty or
     // failing query simply leaves the list without columns.
-    const std::string lastSelect = view->LastSelect();
-    recordset = lastSelect.empty() ? nullptr : database.ExecSQL(lastSelect.c_str());
+    const std::string lastSelect = param.lastSelect->Get();
+    recordset = lastSelect.empty() ? nullptr : Exec(param, lastSelect);
   }
   if (recordset && recordset->IsOpen()) {
     std::string readError;
@@ -145,7 +170,7 @@ void RunSql(SQLEXECTHREADPARAM& param) {
       SendLogText(frame, readError.c_str());
       return;
     }
-    if (commandType == 1) view->SetLastSelect(param.sql);
+    if (commandType == 1) param.lastSelect->Set(param.sql);
   }
   if (param.stop.load()) return;
   SendLogText(frame, CResultView::kCompletedText);
@@ -153,8 +178,15 @@ void RunSql(SQLEXECTHREADPARAM& param) {
 
 }  // namespace
 
+void EndExecuteEvent(SQLEXECTHREADPARAM& param) {
+  if (param.eventSet.exchange(false)) vantrel::platform::ExecuteEvent().Reset();
+}
+
 int SqlExecThreadProc(SQLEXECTHREADPARAM* param) {
-  if (param == nullptr || param->view == nullptr || param->frame == nullptr) return 0;
+  if (param == nullptr || param->view == nullptr || param->frame == nullptr || !param->database ||
+      !param->lastSelect) {
+    return 0;
+  }
   std::string failure;
   try {
     RunSql(*param);

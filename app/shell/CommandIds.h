@@ -31,6 +31,7 @@ inline constexpr int ID_SQLFILE_DELETE = 32798;       // "SQLファイルを削�
 inline constexpr int ID_SQLFILE_OPEN_FOLDER = 32799;  // "エクスプローラで開く(&O)"
 inline constexpr int ID_TOOL_SQL_HISTORY = 32800;     // "SQL履歴の表示(&H)"
 inline constexpr int ID_APP_NEW_INSTANCE = 32802;     // starts another copy of the program
+inline constexpr int ID_SQL_EXECUTE_CURRENT = 32803;  // Ctrl+Shift+Enter, runs the selection or the statement at the caret
 
 // Framework commands.
 inline constexpr int ID_FILE_NEW = 57600;

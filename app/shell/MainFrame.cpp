@@ -1,6 +1,7 @@
 #include "app/shell/MainFrame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -144,7 +145,7 @@ void SendLogText(CMainFrame* frame, const char* text) {
 }
 
 CMainFrame::CMainFrame(CTolvaneApp& app)
-    : m_app(app), m_document(new CTolvaneDoc(this)), m_database(std::make_unique<CAdoDatabase>()) {
+    : m_app(app), m_document(new CTolvaneDoc(this)), m_database(std::make_shared<CAdoDatabase>()) {
   m_router = new vantrel::docview::CommandRouter(this, this);
   m_router->SetFrame(this);
   m_router->SetApplication(&m_app);
@@ -400,10 +401,11 @@ void CMainFrame::ReleaseDbListThread() {
   m_pDbListParam.reset();
 }
 
-void CMainFrame::PostDbListEnd() {
-  std::weak_ptr<int> alive = m_alive;
-  vantrel::ui::PostToUi([this, alive] {
-    if (alive.lock()) OnDbListEnd();
+void CMainFrame::PostDbListEnd(const DBLISTTHREADPARAM& param) {
+  CMainFrame* frame = param.frame;
+  std::weak_ptr<int> alive = param.frameAlive;
+  vantrel::ui::PostToUi([frame, alive] {
+    if (alive.lock()) frame->OnDbListEnd();
   });
 }
 
@@ -524,14 +526,36 @@ void CMainFrame::OnDestroy() {
 
   // Workers stop before the session they use is closed: they see the stop
   // flag at their next step, and the statement they wait on is cancelled.
+  // One that is still not back after a short wait (its server no longer
+  // answers) is given up with the session, so closing never hangs.
   m_stopping = true;
-  m_resultView->StopSqlExecThread();
-  if (m_generateThread.IsHeld() || m_dbListThread.IsHeld()) m_database->Cancel();
-  m_generateThread.Finish();
-  ReleaseDbListThread();
+  const CWorkerThread::Clock::time_point deadline = CWorkerThread::Clock::now() + CResultView::kStopWait;
+  bool sessionGivenUp = !m_resultView->StopSqlExecThread(deadline);
+  if (m_pDbListParam) m_pDbListParam->stop = true;
+  for (CWorkerThread* worker : {&m_generateThread, &m_dbListThread}) {
+    if (!worker->IsHeld()) continue;
+    const std::shared_ptr<CAdoDatabase> database = m_database;
+    const auto cancelStopped = CWorkerThread::RepeatInBackground(
+        [database] { database->Cancel(); }, worker->EndedFlag(), std::chrono::milliseconds(50), CResultView::kStopWait);
+    if (worker->WaitUntilEnded(deadline)) {
+      worker->Finish();
+      // Closing the session below must not meet a cancel still under way.
+      vantrel::ui::WaitProcessingUiCalls([&cancelStopped] { return cancelStopped->load(); },
+                                         CResultView::kStopWait);
+    } else {
+      worker->Abandon();
+      sessionGivenUp = true;
+    }
+  }
+  m_pDbListParam.reset();
 
   if (m_database->IsConnected()) {
-    m_database->Close();
+    // A session given up stays with its worker, which frees it if it ever returns.
+    if (sessionGivenUp) {
+      RenewSession();
+    } else {
+      m_database->Close();
+    }
     settings.m_database.clear();
     settings.m_password.clear();
     settings.m_user.clear();

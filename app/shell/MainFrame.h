@@ -40,11 +40,19 @@ class CommandRouter;
 
 class CMainFrame;
 
-// The database-list worker's record: what the worker may read. Owned by the
-// frame while the worker exists.
+// The database-list worker's record: what the worker may read. Shared by the
+// frame and the worker, so that a worker the frame gives up on still owns it.
 struct DBLISTTHREADPARAM {
+  // Reached only inside calls sent to the UI thread.
   CMainFrame* frame = nullptr;
   CTolvaneDoc* document = nullptr;
+  // The session and the selection mode at the worker's start.
+  std::shared_ptr<CAdoDatabase> database;
+  bool selectMode = false;
+  // Set when the window goes away: the worker stops at its next step.
+  std::atomic<bool> stop{false};
+  // Expires with the frame: the end message is dropped then.
+  std::weak_ptr<int> frameAlive;
 };
 
 // Data kind of a data-copy message that carries a log line.
@@ -81,8 +89,16 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   void SetStatusMessage(const char* text);
   // Sets the search pane to "Search : text", or empties it for an empty text.
   void SetSearchText(const char* text);
-  // The frame's session; never null.
+  // The frame's session; never null. A worker keeps it with SharedDatabase.
   CAdoDatabase* GetDatabase() const { return m_database.get(); }
+  std::shared_ptr<CAdoDatabase> SharedDatabase() const { return m_database; }
+  // Ends an SQL run in progress before the UI thread uses or replaces the
+  // session. A run whose server does not answer within a short wait is
+  // given up with its session (see OnSqlRunAbandoned); false then.
+  bool EndSqlRun();
+  // A run was given up with the session it used: the frame takes a new,
+  // unconnected session and goes to the disconnected state, logging reason.
+  void OnSqlRunAbandoned(const char* reason);
   // Records one executed SQL text in the history; false when that failed.
   bool AddHistory(const char* sql);
   const std::vector<std::string>& History() const { return m_arrHistory; }
@@ -115,7 +131,7 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   void OnDbListEnd();
   // Posts WM_DBLIST_END / WM_GENERATE_END from a worker: handled later on the
   // UI thread, and dropped when the frame is gone by then.
-  void PostDbListEnd();
+  static void PostDbListEnd(const DBLISTTHREADPARAM& param);
   void PostGenerateEnd();
 
   // ---- state ------------------------------------------------------------
@@ -177,6 +193,9 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   void ChangeDatabase(const std::string& name);
   // Releases the database-list worker and its record.
   void ReleaseDbListThread();
+  // Replaces the session with a new, unconnected one; the old one stays
+  // with the workers that hold it.
+  void RenewSession();
   void UpdateCaption();
   // Gives the panes their saved sizes; the client area is known only once
   // the window is laid out for its first showing.
@@ -185,7 +204,7 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   CTolvaneApp& m_app;
   CTolvaneDoc* m_document = nullptr;
   vantrel::docview::CommandRouter* m_router = nullptr;
-  std::unique_ptr<CAdoDatabase> m_database;
+  std::shared_ptr<CAdoDatabase> m_database;
   std::vector<std::string> m_arrHistory;
 
   QSplitter* m_outerSplitter = nullptr;
@@ -200,7 +219,7 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
 
   bool m_bDbSelectMode = false;
   CWorkerThread m_dbListThread;
-  std::unique_ptr<DBLISTTHREADPARAM> m_pDbListParam;
+  std::shared_ptr<DBLISTTHREADPARAM> m_pDbListParam;
   CWorkerThread m_generateThread;
   std::atomic<bool> m_stopping{false};
   bool m_destroyed = false;

@@ -11,6 +11,7 @@
 
 #include "platform/docview/View.h"
 
+class CSqlEditCtrl;
 class QPlainTextEdit;
 class QTabWidget;
 
@@ -38,8 +39,15 @@ class CFuncTabView : public QWidget, public vantrel::docview::View {
 
   void OnUpdate(vantrel::docview::View* sender, int hint, const std::string* object) override;
 
+  // The editor's commands (run, format, edit) go to the selected tab's SQL
+  // editor, when that tab holds one.
+  bool OnCommand(int id) override;
+  bool OnUpdateCommand(vantrel::docview::CommandState& state) override;
+  bool HasCommandHandler(int id) const override;
+
  private:
   void AppendLog(const std::string& line);
+  CSqlEditCtrl* CurrentSqlEdit() const;
 
   QTabWidget* m_tabs = nullptr;
   QPlainTextEdit* m_log = nullptr;

@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include <QComboBox>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "app/execution/MarkListCtrl.h"
@@ -8,6 +11,7 @@
 #include "app/execution/ResultView.h"
 #include "app/shell/Hints.h"
 #include "app/shell/TolvaneDoc.h"
+#include "db/AdoDatabase.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/db/ScriptedProvider.h"
 
@@ -47,6 +51,10 @@ class DbListTest : public FrameTest {
     list->setCurrentIndex(list->findText(QString::fromStdString(name)));
   }
   std::string Selected() { return Bar().List()->currentText().toStdString(); }
+  std::size_t ListStatements() {
+    const std::vector<std::string> sql = m_server.Statements();
+    return static_cast<std::size_t>(std::count(sql.begin(), sql.end(), "sp_databases"));
+  }
   std::vector<std::string> UseStatements() {
     std::vector<std::string> uses;
     for (const std::string& sql : m_server.Statements()) {
@@ -199,6 +207,44 @@ TEST_F(DbListTest, RefreshWithoutChoosingEndsTheWorkerAtOnce) {
   EXPECT_EQ(recorder.hints, std::vector<int>{HINT_REFRESH_ALL});
   EXPECT_EQ(Log(), before);
   EXPECT_TRUE(Bar().Names().empty());
+}
+
+// Every way to refresh the list ends an SQL run first: the list worker never
+// shares the session with a statement under way.
+TEST_F(DbListTest, RefreshEndsARunInProgressBeforeTheListWorkerStarts) {
+  const std::string endless = "WAITFOR DELAY '01:00:00'";
+  m_server.AnswerWhenCancelled(endless, "cancelled by the test");
+  CMainFrame& frame = Start();
+  EXPECT_TRUE(Connect(kChoose));
+  ASSERT_TRUE(WaitIdle());
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"button", [&] {
+         auto* button = static_cast<QPushButton*>(Bar().Control(IDC_DBSELECT_REFRESH));
+         ASSERT_TRUE(button->isEnabled());
+         QTest::mouseClick(button, Qt::LeftButton);
+       }},
+      {"Shift+F5", [&] { QTest::keyClick(&frame, Qt::Key_F5, Qt::ShiftModifier); }},
+      {"refresh all by id", [&] { EXPECT_TRUE(Run(ID_VIEW_REFRESH_ALL)); }},
+      {"list refresh by id", [&] { EXPECT_TRUE(Run(IDC_DBSELECT_REFRESH)); }},
+  };
+  for (const auto& [name, refresh] : ways) {
+    SCOPED_TRACE(name);
+    const std::size_t listed = ListStatements();
+    frame.GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &endless);
+    ASSERT_TRUE(WaitFor([&] { return !m_server.Statements().empty() && m_server.Statements().back() == endless; }));
+    frame.Router()->UpdateCommandStates();
+    refresh();
+    ASSERT_TRUE(WaitFor([&] { return !frame.IsBusy() && !frame.ResultView()->IsExecThreadHeld(); }));
+    // The list was read once, after the statement had ended.
+    EXPECT_EQ(ListStatements(), listed + 1);
+    EXPECT_EQ(m_server.Statements().back(), "sp_databases");
+    EXPECT_FALSE(m_server.SawOverlap());
+    EXPECT_EQ(Bar().Names().size(), 4u);
+  }
+  EXPECT_EQ(Log().find("SQLの実行が完了しました"), std::string::npos);
+  EXPECT_TRUE(frame.GetDatabase()->IsConnected());
 }
 
 TEST_F(DbListTest, ClosingRightAfterConnectStopsTheWorker) {

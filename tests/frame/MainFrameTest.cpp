@@ -1,3 +1,4 @@
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -191,12 +192,12 @@ TEST_F(FrameTest, WorkerMessagesReachTheLogOrTheStatus) {
   EXPECT_EQ(Log(), "ワーカーから\r\nログへ\r\n");
 
   // From another thread the sender waits until the line is in the log.
-  bool logged = false;
+  std::atomic<bool> logged{false};
   std::thread worker([&] {
     SendLogText(&frame, "別スレッド");
     logged = true;
   });
-  vantrel::ui::WaitProcessingUiCalls([&] { return logged; });
+  vantrel::ui::WaitProcessingUiCalls([&] { return logged.load(); });
   worker.join();
   EXPECT_EQ(Log(), "ワーカーから\r\nログへ\r\n別スレッド\r\n");
 

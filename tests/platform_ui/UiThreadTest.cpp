@@ -104,6 +104,42 @@ TEST_F(UiThreadTest, ExceptionOfASentCallReachesTheSender) {
   EXPECT_EQ(caught, "boom");
 }
 
+// A worker the UI thread gives up on while it waits in SendToUi: the send
+// returns without the UI thread ever serving it, and nothing it queued runs.
+TEST_F(UiThreadTest, AnAbandonedWorkerNoLongerReachesTheUi) {
+  auto abandoned = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<bool> posted{false};
+  std::atomic<bool> sendReturned{false};
+  std::atomic<int> ran{0};
+  std::atomic<bool> sent{true};
+  std::atomic<bool> laterSent{true};
+  std::atomic<bool> laterPosted{true};
+  std::thread worker([&] {
+    vantrel::ui::BindAbandonFlag(abandoned);
+    PostToUi([&] { ++ran; });
+    posted = true;
+    sent = SendToUi([&] { ++ran; });
+    sendReturned = true;
+    laterSent = SendToUi([&] { ++ran; });
+    laterPosted = PostToUi([&] { ++ran; });
+  });
+  while (!posted) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
+  abandoned->store(true);
+  // The UI thread serves nothing meanwhile: the send gives up by itself.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!sendReturned && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(sendReturned.load());
+  if (!sendReturned) WaitProcessingUiCalls([&] { return sendReturned.load(); });
+  worker.join();
+  EXPECT_FALSE(sent.load());
+  EXPECT_FALSE(laterSent.load());
+  EXPECT_FALSE(laterPosted.load());
+  // What was queued before is dropped when the UI thread gets to it.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran.load(), 0);
+}
+
 TEST_F(UiThreadTest, WaitingRunsUiCallsButNotTimersAndTimesOut) {
   bool timerFired = false;
   bool postedRan = false;

@@ -1,6 +1,7 @@
 #include "tests/support/db/ScriptedProvider.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -13,7 +14,7 @@ namespace vantrel::test {
 namespace {
 
 struct Answer {
-  enum class Kind { Rows, NoResult, Error } kind = Kind::NoResult;
+  enum class Kind { Rows, NoResult, Error, UntilCancelled } kind = Kind::NoResult;
   std::vector<ado::FieldInfo> fields;
   std::vector<ado::Variant> values;  // row-major
   std::string description;
@@ -77,6 +78,8 @@ struct ScriptedProvider::State {
   std::vector<std::string> connectionStrings;
   std::vector<std::string> statements;
   long lastTimeout = -1;
+  int running = 0;  // statements under way at this moment
+  bool overlapped = false;
 };
 
 namespace {
@@ -97,6 +100,18 @@ class ScriptedSession : public ado::provider::Session {
 
   std::unique_ptr<ado::provider::Cursor> Execute(const std::string& sql, long timeoutSeconds) override {
     Answer answer;
+    struct Running {
+      ScriptedProvider::State& state;
+      ~Running() {
+        std::lock_guard lock(state.mutex);
+        --state.running;
+      }
+    };
+    {
+      std::lock_guard lock(m_state->mutex);
+      if (++m_state->running > 1) m_state->overlapped = true;
+    }
+    Running running{*m_state};
     {
       std::lock_guard lock(m_state->mutex);
       m_state->statements.push_back(sql);
@@ -106,6 +121,13 @@ class ScriptedSession : public ado::provider::Session {
       answer = found->second;
     }
     switch (answer.kind) {
+      case Answer::Kind::UntilCancelled: {
+        std::unique_lock lock(m_cancelMutex);
+        m_waiting = true;
+        m_cancelled.wait(lock, [this] { return m_cancel; });
+        m_waiting = m_cancel = false;
+        throw ado::Error(answer.description);
+      }
       case Answer::Kind::Error:
         throw ado::Error(answer.description);
       case Answer::Kind::NoResult:
@@ -126,7 +148,13 @@ class ScriptedSession : public ado::provider::Session {
     return m_state->columns;
   }
 
-  void Cancel() noexcept override {}
+  void Cancel() noexcept override {
+    std::lock_guard lock(m_cancelMutex);
+    // As a server does, a cancel reaches only a statement under way.
+    if (!m_waiting) return;
+    m_cancel = true;
+    m_cancelled.notify_all();
+  }
 
   void Close() override {
     std::lock_guard lock(m_state->mutex);
@@ -135,6 +163,10 @@ class ScriptedSession : public ado::provider::Session {
 
  private:
   std::shared_ptr<ScriptedProvider::State> m_state;
+  std::mutex m_cancelMutex;
+  std::condition_variable m_cancelled;
+  bool m_waiting = false;
+  bool m_cancel = false;
 };
 
 }  // namespace
@@ -183,6 +215,19 @@ void ScriptedProvider::AnswerError(const std::string& sql, const std::string& de
   answer.description = description;
   std::lock_guard lock(m_state->mutex);
   m_state->answers[sql] = std::move(answer);
+}
+
+void ScriptedProvider::AnswerWhenCancelled(const std::string& sql, const std::string& description) {
+  Answer answer;
+  answer.kind = Answer::Kind::UntilCancelled;
+  answer.description = description;
+  std::lock_guard lock(m_state->mutex);
+  m_state->answers[sql] = std::move(answer);
+}
+
+bool ScriptedProvider::SawOverlap() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->overlapped;
 }
 
 void ScriptedProvider::ScriptDatabases(const std::vector<std::string>& names) {

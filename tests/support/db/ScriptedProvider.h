@@ -41,6 +41,9 @@ class ScriptedProvider {
   void AnswerNoResult(const std::string& sql);
   // The statement with exactly this text fails with this description.
   void AnswerError(const std::string& sql, const std::string& description);
+  // The statement with exactly this text runs until its session is
+  // cancelled, then fails with this description.
+  void AnswerWhenCancelled(const std::string& sql, const std::string& description);
 
   // "sp_databases": one row per name, fields DATABASE_NAME, DATABASE_SIZE, REMARKS.
   void ScriptDatabases(const std::vector<std::string>& names);
@@ -67,6 +70,8 @@ class ScriptedProvider {
   // ---- records ---------------------------------------------------------
   std::vector<std::string> ConnectionStrings() const;
   std::vector<std::string> Statements() const;
+  // True once two statements were under way through this provider at once.
+  bool SawOverlap() const;
   // Command time-out of the last statement, -1 before any.
   long LastTimeout() const;
   void ClearRecords();

@@ -1,0 +1,409 @@
+#include "app/workspace/SqlEditCtrl.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "app/shell/CommandIds.h"
+#include "app/shell/Hints.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/TolvaneApp.h"
+#include "app/shell/TolvaneDoc.h"
+#include "app/workspace/SqlFormatter.h"
+#include "app/workspace/SqlHighlighter.h"
+#include "app/workspace/SqlTemplates.h"
+#include "app/workspace/TemplateListCtrl.h"
+#include "db/AdoDatabase.h"
+#include "db/ReservedWords.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/BaseFolder.h"
+#include "platform/core/ExecuteEvent.h"
+#include "platform/core/TextCodec.h"
+#include "platform/docview/View.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/FileChooser.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+using vantrel::ui::MessageBox;
+
+constexpr const char* kSaveFailed = "保存に失敗しました";
+constexpr const char* kSaveQuestion = "現在の内容を保存しますか？\n(\"はい\"で保存。\"いいえ\"で破棄。)";
+constexpr const char* kUnknownEncoding =
+    "ファイルを開けませんでした。文字コードがUTF-8でもShift_JIS(cp932)でもありません。\n";
+constexpr const char* kTooLarge = "ファイルが大きすぎるため開けませんでした。\n";
+
+CMainFrame* Frame() {
+  CTolvaneApp* app = CTolvaneApp::Current();
+  return app != nullptr ? app->MainFrame() : nullptr;
+}
+
+// The editor's text in the document's form: QPlainTextEdit gives paragraph
+// separators for line breaks in a selection.
+QString PlainLines(QString text) {
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+// Bytes the system can still give us now; a document needs many times its
+// file's size (UTF-16 text, blocks, layout), hence the divisor.
+std::uint64_t DefaultLoadLimit() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    std::uint64_t kilobytes = 0;
+    if (fields >> name >> kilobytes && name == "MemAvailable:") return kilobytes * 1024 / 12;
+  }
+  return std::uint64_t{1} << 30;
+}
+
+}  // namespace
+
+CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
+    : CRichEditCtrlEx(parent),
+      m_wndTemplateList(new CTemplateListCtrl(this)),
+      m_highlighter(new SqlHighlighter(this)) {
+  UpdateKeywords();
+  RegisterCommands();
+  SetModified(false);
+}
+
+CSqlEditCtrl::~CSqlEditCtrl() = default;
+
+std::string CSqlEditCtrl::Text() const { return toPlainText().toStdString(); }
+
+void CSqlEditCtrl::RegisterCommands() {
+  using vantrel::docview::CommandState;
+  auto canRun = [this] { return !isReadOnly() && !document()->isEmpty() && !vantrel::platform::ExecuteEvent().IsSet(); };
+  SetCommandHandler(ID_SQL_EXECUTE, [this] { Execute(); });
+  SetUpdateHandler(ID_SQL_EXECUTE, [canRun](CommandState& state) { state.Enable(canRun()); });
+  SetCommandHandler(ID_SQL_EXECUTE_CURRENT, [this] { ExecuteCurrent(); });
+  SetUpdateHandler(ID_SQL_EXECUTE_CURRENT, [canRun](CommandState& state) { state.Enable(canRun()); });
+  SetCommandHandler(ID_SQL_FORMAT, [this] { Format(); });
+  SetUpdateHandler(ID_SQL_FORMAT, [this](CommandState& state) { state.Enable(!isReadOnly() && !document()->isEmpty()); });
+  SetCommandHandler(ID_EDIT_COPY, [this] { Copy(); });
+  SetUpdateHandler(ID_EDIT_COPY, [this](CommandState& state) { state.Enable(textCursor().hasSelection()); });
+  SetCommandHandler(ID_EDIT_CUT, [this] { Cut(); });
+  SetUpdateHandler(ID_EDIT_CUT,
+                   [this](CommandState& state) { state.Enable(!isReadOnly() && textCursor().hasSelection()); });
+  SetCommandHandler(ID_EDIT_PASTE, [this] { Paste(); });
+  SetUpdateHandler(ID_EDIT_PASTE, [this](CommandState& state) { state.Enable(!isReadOnly()); });
+  SetCommandHandler(ID_EDIT_UNDO, [this] { undo(); });
+  SetUpdateHandler(ID_EDIT_UNDO,
+                   [this](CommandState& state) { state.Enable(!isReadOnly() && document()->isUndoAvailable()); });
+  SetCommandHandler(ID_EDIT_SELECT_ALL, [this] { selectAll(); });
+  SetUpdateHandler(ID_EDIT_SELECT_ALL, [this](CommandState& state) { state.Enable(!document()->isEmpty()); });
+}
+
+// ---- running and formatting -------------------------------------------
+
+void CSqlEditCtrl::Execute() { Run(toPlainText()); }
+
+void CSqlEditCtrl::ExecuteCurrent() {
+  const QTextCursor cursor = textCursor();
+  if (cursor.hasSelection()) {
+    Run(PlainLines(cursor.selectedText()));
+    return;
+  }
+  const QString text = toPlainText();
+  const TextRange range = StatementAt(text, cursor.position());
+  Run(text.mid(range.start, range.end - range.start));
+}
+
+void CSqlEditCtrl::Run(const QString& sql) {
+  if (isReadOnly() || sql.isEmpty()) return;
+  std::string text;
+  const std::string lines = sql.toStdString();
+  text.reserve(lines.size() + lines.size() / 16);
+  for (char c : lines) {
+    if (c == '\n') {
+      text += " \r\n";
+    } else {
+      text += c;
+    }
+  }
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) return;
+  // The history keeps the text even when the run is then refused (one is
+  // already in progress, no connection).
+  frame->AddHistory(text.c_str());
+  if (CTolvaneDoc* doc = frame->GetDocument()) {
+    doc->UpdateAllViews(vantrel::docview::View::Containing(this), HINT_EXECUTE_SQL, &text);
+  }
+}
+
+void CSqlEditCtrl::Format() {
+  if (isReadOnly() || document()->isEmpty()) return;
+  const QString text = toPlainText();
+  const QString formatted = FormatSql(text);
+  if (formatted == text) return;
+  // One edit block replacing everything keeps the change a single undo step.
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(formatted);
+  cursor.endEditBlock();
+}
+
+// ---- files ------------------------------------------------------------
+
+bool CSqlEditCtrl::SaveFile(bool saveAs) {
+  m_lastSaveFailed = false;
+  const QString trimmed = QString::fromStdString(m_strFilePath).trimmed();
+  m_strFilePath = trimmed.toStdString();
+  if (m_strFilePath.empty() || saveAs) {
+    vantrel::ui::FileChooserRequest request;
+    request.parent = this;
+    request.save = true;
+    CTolvaneApp* app = CTolvaneApp::Current();
+    request.initialFolder = (app != nullptr ? app->BaseFolder() : vantrel::paths::BaseFolder()) + "sql";
+    request.initialFileName = "*.sql";
+    request.filters = {{"SQL形式(*.sql)", "*.sql"}, {"テキスト形式(*.txt)", "*.txt"}, {"すべてのファイル(*.*)", "*"}};
+    request.defaultExtension = "sql";
+    request.overwritePrompt = true;
+    const std::optional<std::string> chosen = vantrel::ui::ChooseFile(request);
+    if (!chosen) return false;
+    m_strFilePath = *chosen;
+  }
+  std::string error;
+  if (!vantrel::files::WriteTextFile(m_strFilePath, Text(), &error)) {
+    m_lastSaveFailed = true;
+    MessageBox(this, std::string(kSaveFailed) + (error.empty() ? "" : "\n" + error), "",
+               vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
+    return false;
+  }
+  SetModified(false);
+  viewport()->update();
+  return true;
+}
+
+bool CSqlEditCtrl::LoadFile(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  const std::uint64_t limit = m_loadLimit != 0 ? m_loadLimit : DefaultLoadLimit();
+  auto tooLarge = [&] {
+    MessageBox(this, kTooLarge + path, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONWARNING);
+    return false;
+  };
+  if (size > limit) return tooLarge();
+  QString text;
+  try {
+    std::string bytes;
+    if (!vantrel::files::ReadWholeFile(path, bytes)) return false;
+    const std::string_view body = std::string_view(bytes).starts_with("\xEF\xBB\xBF")
+                                      ? std::string_view(bytes).substr(3)
+                                      : std::string_view(bytes);
+    std::string utf8;
+    if (vantrel::codec::IsValidUtf8(body)) {
+      utf8 = vantrel::codec::DecodeFileText(bytes);
+    } else {
+      bool lossless = true;
+      utf8 = vantrel::codec::Cp932ToUtf8(bytes, &lossless);
+      if (!lossless) {
+        MessageBox(this, kUnknownEncoding + path, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONWARNING);
+        return false;
+      }
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+    utf8 = vantrel::codec::ToLf(utf8);
+    if (!utf8.empty() && utf8.back() != '\n') utf8 += '\n';
+    text = QString::fromStdString(utf8);
+  } catch (const std::bad_alloc&) {
+    return tooLarge();
+  }
+  setPlainText(text);
+  m_strFilePath = path;
+  SetModified(false);
+  return true;
+}
+
+// ---- completion list --------------------------------------------------
+
+QString CSqlEditCtrl::CaretPrefix() const {
+  const QTextCursor cursor = textCursor();
+  const int start = cursor.selectionStart();
+  const QTextBlock block = document()->findBlock(start);
+  return block.text().left(start - block.position());
+}
+
+void CSqlEditCtrl::ShowTemplateList() {
+  m_wndTemplateList->setFont(font());
+  const QRect caret = cursorRect();
+  const QPoint at = viewport()->mapTo(this, caret.topLeft());
+  const int charHeight = QFontMetrics(font()).height();
+  m_wndTemplateList->FillTemplates(SqlTemplates());
+  // The word being typed: what follows the line's last space, the same part
+  // that a chosen template replaces.
+  const QString prefix = CaretPrefix();
+  m_wndTemplateList->SelectByPrefix(prefix.mid(prefix.lastIndexOf(QLatin1Char(' ')) + 1));
+  m_wndTemplateList->setGeometry(at.x(), at.y() + charHeight, 300, 100);
+  m_wndTemplateList->raise();
+  m_wndTemplateList->show();
+}
+
+bool CSqlEditCtrl::OnCopyData(QObject* sender, unsigned long kind, const std::string& text) {
+  if (sender != m_wndTemplateList || kind != 1) return false;
+  QTextCursor cursor = textCursor();
+  const int end = cursor.selectionStart();
+  const QString prefix = CaretPrefix();
+  const int start = end - static_cast<int>(prefix.size() - (prefix.lastIndexOf(QLatin1Char(' ')) + 1));
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.insertText(QString::fromStdString(text));
+  setTextCursor(cursor);
+  return true;
+}
+
+// ---- keys, mouse, focus, close ----------------------------------------
+
+int CSqlEditCtrl::CommandForKey(const QKeyEvent* event) const {
+  const Qt::KeyboardModifiers mods =
+      event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  const int key = event->key();
+  const bool ctrl = mods == Qt::ControlModifier;
+  const bool shift = mods == Qt::ShiftModifier;
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (enter && ctrl) return ID_SQL_EXECUTE;
+  if (enter && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return ID_SQL_EXECUTE_CURRENT;
+  if (ctrl && key == Qt::Key_Q) return ID_SQL_FORMAT;
+  if ((ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert)) return ID_EDIT_COPY;
+  if ((ctrl && key == Qt::Key_X) || (shift && key == Qt::Key_Delete)) return ID_EDIT_CUT;
+  if ((ctrl && key == Qt::Key_V) || (shift && key == Qt::Key_Insert)) return ID_EDIT_PASTE;
+  if ((ctrl && key == Qt::Key_Z) || (mods == Qt::AltModifier && key == Qt::Key_Backspace)) return ID_EDIT_UNDO;
+  if (ctrl && key == Qt::Key_A) return ID_EDIT_SELECT_ALL;
+  return 0;
+}
+
+bool CSqlEditCtrl::event(QEvent* event) {
+  // The editor's own keys win over the window's shortcuts while it has the focus.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool completion = key->key() == Qt::Key_Space && key->modifiers() == Qt::ControlModifier;
+    const bool listKey = m_wndTemplateList->isVisible() && key->key() == Qt::Key_Escape;
+    if (CommandForKey(key) != 0 || completion || listKey) {
+      event->accept();
+      return true;
+    }
+  }
+  return CRichEditCtrlEx::event(event);
+}
+
+void CSqlEditCtrl::keyPressEvent(QKeyEvent* event) {
+  if (const int id = CommandForKey(event); id != 0) {
+    OnCommand(id);
+    event->accept();
+    return;
+  }
+  const int key = event->key();
+  if (key == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    if (!isReadOnly()) ShowTemplateList();
+    event->accept();
+    return;
+  }
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier && !isReadOnly()) {
+    // A new line starts with the indentation of the line it breaks.
+    const QString line = textCursor().block().text();
+    qsizetype indent = 0;
+    while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t')) ++indent;
+    insertPlainText(QLatin1Char('\n') + line.left(std::min(indent, qsizetype(textCursor().positionInBlock()))));
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
+  if (m_wndTemplateList->isVisible()) {
+    if (key == Qt::Key_Escape) m_wndTemplateList->hide();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      m_wndTemplateList->setFocus(Qt::OtherFocusReason);
+      QKeyEvent forwarded(event->type(), key, event->modifiers(), event->text());
+      QCoreApplication::sendEvent(m_wndTemplateList, &forwarded);
+      event->accept();
+      return;
+    }
+  }
+  CRichEditCtrlEx::keyPressEvent(event);
+}
+
+void CSqlEditCtrl::keyReleaseEvent(QKeyEvent* event) {
+  CRichEditCtrlEx::keyReleaseEvent(event);
+  // The list follows the typing.
+  if (m_wndTemplateList->isVisible() && hasFocus()) ShowTemplateList();
+}
+
+void CSqlEditCtrl::mousePressEvent(QMouseEvent* event) {
+  m_wndTemplateList->hide();
+  CRichEditCtrlEx::mousePressEvent(event);
+}
+
+void CSqlEditCtrl::focusInEvent(QFocusEvent* event) {
+  CRichEditCtrlEx::focusInEvent(event);
+  UpdateKeywords();
+}
+
+void CSqlEditCtrl::changeEvent(QEvent* event) {
+  CRichEditCtrlEx::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) m_highlighter->SetPalette(palette());
+}
+
+void CSqlEditCtrl::closeEvent(QCloseEvent* event) {
+  // A read-only editor's text is the program's (the log, a procedure): there
+  // is nothing of the user's to keep.
+  if (IsModified() && !isReadOnly()) {
+    const int answer =
+        MessageBox(this, kSaveQuestion, "", vantrel::ui::MB_YESNO | vantrel::ui::MB_ICONQUESTION);
+    // A cancelled chooser closes all the same; a failed write keeps the
+    // editor open so the text is not lost.
+    if (answer == vantrel::ui::IDYES && !SaveFile(false) && m_lastSaveFailed) {
+      event->ignore();
+      return;
+    }
+  }
+  m_wndTemplateList->hide();
+  event->accept();
+}
+
+// ---- colouring and clipboard --------------------------------------------
+
+void CSqlEditCtrl::UpdateKeywords() {
+  CMainFrame* frame = Frame();
+  const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
+  const int set = db != nullptr && db->IsConnected() && db->DBType() == DB_SQLSERVER ? 0 : 1;
+  if (set == m_keywordSet) return;
+  m_keywordSet = set;
+  // The ODBC words are the standard SQL set.
+  if (set == 0) {
+    m_highlighter->SetKeywords(kormdb::SqlServerReservedWords());
+  } else {
+    m_highlighter->SetKeywords(kormdb::OdbcReservedWords());
+  }
+}
+
+void CSqlEditCtrl::Copy() {
+  const QTextCursor cursor = textCursor();
+  if (cursor.hasSelection()) vantrel::ui::SetClipboardText(PlainLines(cursor.selectedText()).toStdString());
+}
+
+void CSqlEditCtrl::Cut() {
+  if (isReadOnly() || !textCursor().hasSelection()) return;
+  Copy();
+  textCursor().removeSelectedText();
+}
+
+void CSqlEditCtrl::Paste() {
+  if (isReadOnly()) return;
+  const std::string text = vantrel::ui::GetClipboardText();
+  if (!text.empty()) insertPlainText(QString::fromStdString(vantrel::codec::ToLf(text)));
+}

@@ -1,0 +1,160 @@
+#include "app/workspace/SqlHighlighter.h"
+
+#include <QColor>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "app/workspace/SqlLexer.h"
+
+namespace {
+
+// A block's user state: the lexer state at its end in the low bits, and
+// whether its formats are up to date. -1 (Qt's default) is a new block.
+constexpr int kStateMask = 0x7;
+constexpr int kColoured = 0x8;
+// A change of up to this many blocks is coloured at once; a larger one only
+// gets its states, and the screen is coloured afterwards.
+constexpr int kColourAtOnce = 400;
+
+int EndState(const QTextBlock& block) {
+  const int state = block.isValid() ? block.userState() : -1;
+  return state < 0 ? sqllex::kNormal : state & kStateMask;
+}
+
+// hue mixed into the text colour: visible but quiet on light and dark
+// palettes alike.
+QColor Calm(const QColor& text, const QColor& hue, double share) {
+  return QColor::fromRgbF(static_cast<float>(text.redF() * (1 - share) + hue.redF() * share),
+                          static_cast<float>(text.greenF() * (1 - share) + hue.greenF() * share),
+                          static_cast<float>(text.blueF() * (1 - share) + hue.blueF() * share));
+}
+
+}  // namespace
+
+SqlHighlighter::SqlHighlighter(QPlainTextEdit* editor) : QObject(editor), m_editor(editor) {
+  SetPalette(editor->palette());
+  connect(editor->document(), &QTextDocument::contentsChange, this, &SqlHighlighter::OnContentsChange);
+  connect(editor, &QPlainTextEdit::updateRequest, this, [this] { ColourVisible(); });
+}
+
+void SqlHighlighter::ReplaceKeywords(QSet<QString> words) {
+  if (words == m_keywords) return;
+  m_keywords = std::move(words);
+  Recolour();
+}
+
+void SqlHighlighter::SetPalette(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Text);
+  const QColor link = palette.color(QPalette::Link);
+  m_formats[kKeyword].setForeground(Calm(text, link, 0.75));
+  m_formats[kKeyword].setFontWeight(QFont::DemiBold);
+  m_formats[kString].setForeground(Calm(text, QColor(0x2e, 0x8b, 0x57), 0.7));
+  m_formats[kName].setForeground(Calm(text, QColor(0x8b, 0x45, 0x13), 0.6));
+  m_formats[kComment].setForeground(palette.color(QPalette::PlaceholderText));
+  m_formats[kComment].setFontItalic(true);
+  m_formats[kNumber].setForeground(Calm(text, QColor(0x99, 0x33, 0x99), 0.6));
+  Recolour();
+}
+
+void SqlHighlighter::Recolour() {
+  QTextDocument* doc = m_editor->document();
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (block.userState() >= 0) block.setUserState(block.userState() & kStateMask);
+  }
+  if (doc->blockCount() <= kColourAtOnce) {
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+      Process(block, EndState(block.previous()), true);
+    }
+  } else {
+    ColourVisible();
+  }
+}
+
+void SqlHighlighter::OnContentsChange(int position, int /*removed*/, int added) {
+  if (m_applying) return;
+  QTextDocument* doc = m_editor->document();
+  QTextBlock block = doc->findBlock(position);
+  const QTextBlock last = doc->findBlock(position + added);
+  const int lastNumber = last.isValid() ? last.blockNumber() : doc->blockCount() - 1;
+  const bool colourNow = lastNumber - block.blockNumber() < kColourAtOnce;
+  int coloured = 0;
+  int state = EndState(block.previous());
+  // The changed blocks, then on while a block's end state differs from what
+  // it was: the next block starts differently.
+  while (block.isValid()) {
+    const int before = block.userState();
+    const bool changed = block.blockNumber() <= lastNumber;
+    const bool colour = colourNow && coloured < kColourAtOnce;
+    state = Process(block, state, colour);
+    coloured += colour ? 1 : 0;
+    if (!changed && before >= 0 && (before & kStateMask) == state) break;
+    block = block.next();
+  }
+  if (!colourNow || coloured >= kColourAtOnce) ColourVisible();
+}
+
+void SqlHighlighter::ColourVisible() {
+  if (m_applying) return;
+  const int height = m_editor->viewport()->height();
+  QTextBlock block = m_editor->cursorForPosition(QPoint(0, 0)).block();
+  const QTextBlock last = m_editor->cursorForPosition(QPoint(0, height)).block();
+  // A few blocks beyond the bottom so that a small scroll finds them ready.
+  const int stop = (last.isValid() ? last.blockNumber() : block.blockNumber()) + 20;
+  while (block.isValid() && block.blockNumber() <= stop) {
+    if (block.userState() < 0 || (block.userState() & kColoured) == 0) {
+      Process(block, EndState(block.previous()), true);
+    }
+    block = block.next();
+  }
+}
+
+int SqlHighlighter::Process(QTextBlock& block, int startState, bool colour) {
+  const QString text = block.text();
+  QList<QTextLayout::FormatRange> ranges;
+  const auto add = [&](const sqllex::Token& token, Role role) {
+    ranges.append({static_cast<int>(token.start), static_cast<int>(token.length), m_formats[role]});
+  };
+  const auto sink = [&](const sqllex::Token& token) {
+    if (!colour) return;
+    switch (token.kind) {
+      case sqllex::TokenKind::Word:
+        if (!m_keywords.isEmpty() && m_keywords.contains(text.mid(token.start, token.length).toUpper())) {
+          add(token, kKeyword);
+        }
+        break;
+      case sqllex::TokenKind::Number:
+        add(token, kNumber);
+        break;
+      case sqllex::TokenKind::String:
+        add(token, kString);
+        break;
+      case sqllex::TokenKind::QuotedName:
+      case sqllex::TokenKind::BracketName:
+        add(token, kName);
+        break;
+      case sqllex::TokenKind::LineComment:
+      case sqllex::TokenKind::BlockComment:
+        add(token, kComment);
+        break;
+      case sqllex::TokenKind::Other:
+        break;
+    }
+  };
+  const int state = sqllex::Lex(QStringView(text), static_cast<sqllex::State>(startState), sink);
+  block.setUserState(state | (colour ? kColoured : 0));
+  if (colour) {
+    QTextLayout* layout = block.layout();
+    if (layout->formats() != ranges) {
+      layout->setFormats(ranges);
+      // The layout must be redone with the new formats; the change this
+      // reports is ours and not an edit.
+      m_applying = true;
+      m_editor->document()->markContentsDirty(block.position(), block.length());
+      m_applying = false;
+    }
+  }
+  return state;
+}

@@ -1,0 +1,197 @@
+#include "controls/LineNumberedEdit.h"
+
+#include <algorithm>
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+class LineNumberedEdit::GutterArea : public QWidget {
+ public:
+  explicit GutterArea(LineNumberedEdit* editor) : QWidget(editor), m_editor(editor) {}
+  QSize sizeHint() const override { return {m_editor->GutterWidth(), 0}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { m_editor->PaintGutter(event); }
+
+ private:
+  LineNumberedEdit* m_editor;
+};
+
+LineNumberedEdit::LineNumberedEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new GutterArea(this)) {
+  // Text with no font of its own gets a fixed-pitch 16-pixel font, the size
+  // SQL is usually read at.
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(16);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_gutter->hide();
+  connect(document(), &QTextDocument::contentsChanged, this, [this] { m_bModified = 1; });
+  connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterWidth(); });
+  connect(this, &QPlainTextEdit::updateRequest, this, &LineNumberedEdit::OnUpdateRequest);
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    const int line = textCursor().blockNumber();
+    if (line != m_nCurLine && m_bLineShow) m_gutter->update();
+  });
+  SetFont(font, 1);
+}
+
+LineNumberedEdit::~LineNumberedEdit() = default;
+
+void LineNumberedEdit::SetLineShow(int show) {
+  m_bLineShow = show;
+  m_gutter->setVisible(show != 0);
+  DrawLineNo();
+}
+
+void LineNumberedEdit::SetFont(const QFont& font, int redraw) {
+  m_font = font;
+  setFont(font);
+  document()->setDefaultFont(font);
+  m_gutter->setFont(font);
+  m_appliedWidth = -1;
+  UpdateGutterWidth();
+  if (redraw) {
+    viewport()->update();
+    m_gutter->update();
+  }
+}
+
+void LineNumberedEdit::CharFromPos(int& line, int& position) const {
+  const QTextCursor cursor = textCursor();
+  line = cursor.blockNumber();
+  position = cursor.selectionStart();
+}
+
+int LineNumberedEdit::NumberDigits(int lineCount) {
+  int digits = 1;
+  for (int n = std::max(lineCount, 0); n >= 10; n /= 10) ++digits;
+  return std::max(digits, 4);
+}
+
+QString LineNumberedEdit::NumberText(int number, int digits) {
+  return QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
+}
+
+QMargins LineNumberedEdit::TextMargins(int gutterWidth) const {
+  return {gutterWidth > 0 ? gutterWidth + 2 : 0, 0, 0, 0};
+}
+
+void LineNumberedEdit::UpdateGutterWidth() {
+  // The width is that of (lines + 1) in the editor font, at least four
+  // digits, plus 2 pixels: it grows one line before the numbers need it.
+  const QString widest = NumberText(blockCount() + 1, 4);
+  m_nLineWidth = QFontMetrics(m_font).horizontalAdvance(widest) + 2;
+  const int width = GutterWidth();
+  if (width != m_appliedWidth) {
+    m_appliedWidth = width;
+    setViewportMargins(TextMargins(width));
+    const QRect cr = contentsRect();
+    m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_nLineWidth, cr.height()));
+  }
+}
+
+void LineNumberedEdit::DrawLineNo() {
+  m_appliedWidth = -1;
+  UpdateGutterWidth();
+  m_gutter->update();
+}
+
+void LineNumberedEdit::OnUpdateRequest(const QRect& rect, int dy) {
+  if (!m_bLineShow) return;
+  // A scroll moves the painted numbers with the text; anything else repaints
+  // the part of the gutter beside the changed text.
+  if (dy != 0) {
+    m_gutter->scroll(0, dy);
+  } else {
+    m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
+  }
+  if (rect.contains(viewport()->rect())) UpdateGutterWidth();
+}
+
+void LineNumberedEdit::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  const QRect cr = contentsRect();
+  m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_nLineWidth, cr.height()));
+}
+
+void LineNumberedEdit::wheelEvent(QWheelEvent* event) {
+  // Ctrl+wheel zooms text and numbers together, for point- and pixel-sized
+  // fonts alike.
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0) {
+      QFont font = m_font;
+      if (font.pixelSize() > 0) {
+        font.setPixelSize(std::clamp(font.pixelSize() + 2 * steps, 6, 200));
+      } else {
+        font.setPointSizeF(std::clamp(font.pointSizeF() + steps, 4.0, 150.0));
+      }
+      SetFont(font, 1);
+    }
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::wheelEvent(event);
+}
+
+void LineNumberedEdit::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) m_gutter->update();
+  // Zooming (Ctrl+wheel) changes the widget's font; the numbers follow it.
+  if (event->type() == QEvent::FontChange && font() != m_font) {
+    m_font = font();
+    m_gutter->setFont(m_font);
+    m_appliedWidth = -1;
+    UpdateGutterWidth();
+    m_gutter->update();
+  }
+}
+
+std::vector<LineNumberedEdit::GutterRow> LineNumberedEdit::GutterRows() const {
+  std::vector<GutterRow> rows;
+  const int caretLine = textCursor().blockNumber();
+  const int bottom = viewport()->height();
+  QTextBlock block = firstVisibleBlock();
+  const QPointF offset = contentOffset();
+  while (block.isValid()) {
+    const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+    if (geometry.top() > bottom) break;
+    if (block.isVisible()) {
+      rows.push_back({block.blockNumber() + 1, static_cast<int>(geometry.top()),
+                      static_cast<int>(geometry.height()), block.blockNumber() == caretLine});
+    }
+    block = block.next();
+  }
+  return rows;
+}
+
+void LineNumberedEdit::PaintGutter(QPaintEvent* event) {
+  QPainter painter(m_gutter);
+  const QPalette& palette = m_gutter->palette();
+  const QRect area = m_gutter->rect();
+  painter.fillRect(event->rect(), palette.color(QPalette::Window));
+  painter.setPen(palette.color(QPalette::Mid));
+  painter.drawLine(area.right(), event->rect().top(), area.right(), event->rect().bottom());
+  painter.setFont(m_font);
+
+  const int digits = NumberDigits(blockCount());
+  const std::vector<GutterRow> rows = GutterRows();
+  m_nCurLine = textCursor().blockNumber();
+  m_lastPaintedFirst = rows.empty() ? -1 : rows.front().number;
+  for (const GutterRow& row : rows) {
+    const QRect rowRect(0, row.top, area.width() - 1, row.height);
+    if (!rowRect.intersects(event->rect())) continue;
+    if (row.current) {
+      painter.fillRect(rowRect, palette.color(QPalette::Highlight));
+      painter.setPen(palette.color(QPalette::HighlightedText));
+    } else {
+      painter.setPen(palette.color(QPalette::WindowText));
+    }
+    painter.drawText(rowRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,
+                     NumberText(row.number, digits));
+  }
+}
+
+QWidget* LineNumberedEdit::Gutter() const { return m_gutter; }

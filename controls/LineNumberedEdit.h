@@ -1,0 +1,88 @@
+#pragma once
+// A plain-text editor with a gutter of line numbers at its left edge; the
+// number of the caret's line is highlighted. The base of CRichEditCtrlEx and
+// CEditEx, which differ only in the margins around the text.
+//
+// The gutter is a child widget painted from the editor's visible blocks on
+// every paint, and the editor repaints or scrolls it whenever its viewport
+// changes (typing, scrolling, the wheel, a drag, a resize), so the numbers
+// always match the lines on screen. Only visible blocks are painted. UI
+// thread only.
+
+#include <vector>
+
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QString>
+
+class LineNumberedEdit : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  // One painted row of the gutter: the line number shown, where its row lies
+  // (viewport y) and whether it is the caret's line.
+  struct GutterRow {
+    int number = 0;
+    int top = 0;
+    int height = 0;
+    bool current = false;
+  };
+
+  explicit LineNumberedEdit(QWidget* parent = nullptr);
+  ~LineNumberedEdit() override;
+
+  // Shows (non-zero) or hides the gutter; the text moves accordingly.
+  void SetLineShow(int show);
+  int GetLineShow() const { return m_bLineShow; }
+  // Makes font the editor's font for the text and the numbers; the gutter
+  // width follows it. redraw: repaint at once.
+  void SetFont(const QFont& font, int redraw = 1);
+  const QFont& EditorFont() const { return m_font; }
+  // line = caret line (from 0); position = start of the selection (from 0).
+  void CharFromPos(int& line, int& position) const;
+  // Set on every change of the text; never cleared here.
+  bool IsModified() const { return m_bModified != 0; }
+  void SetModified(bool modified) { m_bModified = modified ? 1 : 0; }
+
+  // Gutter width in pixels (0 while hidden).
+  int GutterWidth() const { return m_bLineShow ? m_nLineWidth : 0; }
+  // Digits every number of a text of lineCount lines shows: at least 4.
+  static int NumberDigits(int lineCount);
+  // number zero-padded on the left to digits characters.
+  static QString NumberText(int number, int digits);
+  // The rows the gutter paints now, first visible line first.
+  std::vector<GutterRow> GutterRows() const;
+  // The first number the gutter painted last time, -1 before any paint. Lets
+  // a caller see that the painted numbers follow the view.
+  int LastPaintedFirstNumber() const { return m_lastPaintedFirst; }
+  QWidget* Gutter() const;
+  // Recomputes the gutter width and repaints the numbers.
+  void DrawLineNo();
+
+ protected:
+  // The viewport margins for a gutter of width (0 when hidden). The rich
+  // editor leaves 2 pixels between gutter and text.
+  virtual QMargins TextMargins(int gutterWidth) const;
+
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+  int m_bModified = 0;
+  int m_nCurLine = -1;
+  int m_bLineShow = 0;
+  int m_nLineWidth = 0;
+  QFont m_font;
+
+ private:
+  class GutterArea;
+  friend class GutterArea;
+
+  void PaintGutter(QPaintEvent* event);
+  void UpdateGutterWidth();
+  void OnUpdateRequest(const QRect& rect, int dy);
+
+  GutterArea* m_gutter = nullptr;
+  int m_lastPaintedFirst = -1;
+  int m_appliedWidth = -1;
+};

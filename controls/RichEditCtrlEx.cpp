@@ -1,0 +1,5 @@
+#include "controls/RichEditCtrlEx.h"
+
+CRichEditCtrlEx::CRichEditCtrlEx(QWidget* parent) : LineNumberedEdit(parent) {}
+
+CRichEditCtrlEx::~CRichEditCtrlEx() = default;
