@@ -11,9 +11,10 @@ CPropertyTab::CPropertyTab(QWidget* parent) : CWndTabCtrl(parent) {
   setObjectName("59399");
   m_tablePage = new CTablePage(this);
   m_columnPage = new CColumnPage(this);
-  auto* procEdit = new QPlainTextEdit(this);
+  auto* procEdit = new CSqlEditCtrl(this);
   procEdit->setReadOnly(true);
   procEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  procEdit->SetLineShow(1);
   m_procEdit = procEdit;
   AddNewPage(kTablePage, "テーブル", m_tablePage);
   AddNewPage(kColumnPage, "カラム", m_columnPage);
@@ -36,6 +37,7 @@ void CPropertyTab::ShowProcedure(const std::string& text) {
   if (m_procEdit == nullptr) return;
   // Setting the whole text also forgets the undo history.
   m_procEdit->setPlainText(QString::fromStdString(vantrel::codec::ToLf(text)));
+  m_procEdit->SetModified(false);
   QTextCursor start(m_procEdit->document());
   m_procEdit->setTextCursor(start);
   // The user is likely still in the object tree: the focus stays there.

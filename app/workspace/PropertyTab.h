@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "app/workspace/ColumnPage.h"
+#include "app/workspace/SqlEditCtrl.h"
 #include "app/workspace/TablePage.h"
 #include "controls/WndTabCtrl.h"
 
@@ -29,7 +29,7 @@ class CPropertyTab : public CWndTabCtrl {
 
   CTablePage* TablePage() const { return m_tablePage; }
   CColumnPage* ColumnPage() const { return m_columnPage; }
-  QPlainTextEdit* ProcEdit() const { return m_procEdit; }
+  CSqlEditCtrl* ProcEdit() const { return m_procEdit; }
 
   // See CTablePage::ShowTableInfo and CColumnPage::ShowColumnInfo.
   void ShowTableInfo(CAdoDatabase* database, const char* name);
@@ -43,5 +43,5 @@ class CPropertyTab : public CWndTabCtrl {
  private:
   QPointer<CTablePage> m_tablePage;
   QPointer<CColumnPage> m_columnPage;
-  QPointer<QPlainTextEdit> m_procEdit;
+  QPointer<CSqlEditCtrl> m_procEdit;
 };

@@ -102,8 +102,9 @@ class PropertyPagesTest : public testing::TestWithParam<Backend> {
       ASSERT_STREQ(m_db.GetError(), "");
     }
     ASSERT_NE(m_db.GetTables(nullptr), nullptr) << m_db.GetError();
-    m_tab.resize(600, 300);
-    m_tab.show();
+    m_tab = std::make_unique<CPropertyTab>();
+    m_tab->resize(600, 300);
+    m_tab->show();
   }
 
   void TearDown() override {
@@ -125,11 +126,11 @@ class PropertyPagesTest : public testing::TestWithParam<Backend> {
   TempFolder m_temp;
   std::optional<PgServer> m_server;
   CAdoDatabase m_db;
-  CPropertyTab m_tab;
+  std::unique_ptr<CPropertyTab> m_tab;
 };
 
 TEST_P(PropertyPagesTest, TablePageShowsOwnerNameAndKind) {
-  CTablePage& page = *m_tab.TablePage();
+  CTablePage& page = *m_tab->TablePage();
   struct Case {
     std::string name;
     std::vector<std::string> values;  // empty: the page stays empty
@@ -155,7 +156,7 @@ TEST_P(PropertyPagesTest, TablePageShowsOwnerNameAndKind) {
 }
 
 TEST_P(PropertyPagesTest, ColumnPageDescribesTableColumnsInCatalogOrder) {
-  CColumnPage& page = *m_tab.ColumnPage();
+  CColumnPage& page = *m_tab->ColumnPage();
   EXPECT_EQ(Headers(page), (std::vector<std::string>{"名前", "値"}));
   page.ShowColumnInfo(&m_db, Table().c_str());
   ASSERT_EQ(Headers(page), (std::vector<std::string>{"名前", "番号", "氏名", "code"}));
@@ -178,7 +179,7 @@ TEST_P(PropertyPagesTest, ColumnPageDescribesTableColumnsInCatalogOrder) {
 }
 
 TEST_P(PropertyPagesTest, ColumnPageDescribesAQuerysFields) {
-  CColumnPage& page = *m_tab.ColumnPage();
+  CColumnPage& page = *m_tab->ColumnPage();
   page.ShowColumnInfo(&m_db, ("SELECT 番号, 氏名 FROM " + Table()).c_str());
   ASSERT_EQ(Headers(page), (std::vector<std::string>{"名前", "番号", "氏名"}));
   EXPECT_EQ(PageColumn(page, 1)[0], "int");
@@ -200,7 +201,7 @@ TEST_P(PropertyPagesTest, ColumnPageDescribesAQuerysFields) {
 }
 
 TEST_P(PropertyPagesTest, ColumnPageRunsOnlyQueries) {
-  CColumnPage& page = *m_tab.ColumnPage();
+  CColumnPage& page = *m_tab->ColumnPage();
   const std::string update = "UPDATE " + Table() + " SET 氏名 = '変更'";
   for (const std::string& text : {update, std::string("no_such_table"), std::string("SELECT * FROM no_such_table")}) {
     page.ShowColumnInfo(&m_db, Table().c_str());
