@@ -171,6 +171,12 @@ bool CTabCtrlEx::SetItemText(int index, std::string_view label) {
   return true;
 }
 
+bool CTabCtrlEx::SetItemTip(int index, std::string_view tip) {
+  if (index < 0 || index >= m_strip->count()) return false;
+  m_strip->setTabData(index, QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
+  return true;
+}
+
 QWidget* CTabCtrlEx::GetItemPage(int index) const {
   if (index < 0 || index >= static_cast<int>(m_pages.size())) return nullptr;
   return m_pages[index].data();
@@ -265,7 +271,10 @@ QString CTabCtrlEx::DrawLabel(QPainter& painter, int index, const QRect& itemRec
   return label;
 }
 
-std::string CTabCtrlEx::ToolTipFor(int index) const { return GetItemText(index); }
+std::string CTabCtrlEx::ToolTipFor(int index) const {
+  const QString tip = m_strip->tabData(index).toString();
+  return tip.isEmpty() ? GetItemText(index) : tip.toStdString();
+}
 
 void CTabCtrlEx::paintEvent(QPaintEvent* /*event*/) {
   if ((m_style & TCS_BUTTONS) != 0) return;

@@ -63,6 +63,9 @@ class CTabCtrlEx : public QWidget {
   // characters. Empty for an index out of range.
   std::string GetItemText(int index) const;
   bool SetItemText(int index, std::string_view label);
+  // A tool tip of its own for a tab (a file's full path, say); empty gives
+  // the label back as the tip.
+  bool SetItemTip(int index, std::string_view tip);
   // The page of a tab; null when out of range or the page is gone.
   QWidget* GetItemPage(int index) const;
   // The selected tab, -1 when none.
@@ -123,7 +126,7 @@ class CTabCtrlEx : public QWidget {
   // Draws one label over its tab's shape. itemRect is the tab's rectangle
   // in the strip's coordinates; returns the text as drawn.
   virtual QString DrawLabel(QPainter& painter, int index, const QRect& itemRect, bool selected);
-  // The tool tip text of a tab: its label cut to the label buffer.
+  // The tool tip text of a tab: its own tip, or its label cut to the label buffer.
   virtual std::string ToolTipFor(int index) const;
   // Tool tip text of the last mouse move, set by the strip.
   virtual void SetToolTipText(const std::string& text) { m_strToolTip = text; }

@@ -3,7 +3,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTimerEvent>
@@ -71,6 +73,21 @@ CFuncTabView::CFuncTabView(QWidget* parent) : QWidget(parent) {
 
   NewSqlTab();
   SelectTab(kPropertyTab);
+
+  // Ctrl+PageDown / Ctrl+PageUp step through the tabs from anywhere in the pane.
+  for (const auto& [keys, step] : {std::pair{Qt::CTRL | Qt::Key_PageDown, 1}, std::pair{Qt::CTRL | Qt::Key_PageUp, -1}}) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, step = step] { StepTab(step); });
+  }
+}
+
+void CFuncTabView::StepTab(int step) {
+  const int count = TabCount();
+  if (count == 0) return;
+  const int next = ((m_wndTab->GetCurSel() + step) % count + count) % count;
+  m_wndTab->SetCurSel(next);
+  m_wndTab->SetActivePage(next);
 }
 
 CFuncTabView::~CFuncTabView() = default;
@@ -279,7 +296,10 @@ void CFuncTabView::OpenSqlFile(const std::string& path) {
   if (!NewSqlTab()) return;
   const int last = TabCount() - 1;
   // An unreadable file leaves the new tab empty and untitled.
-  if (SqlEdit(last)->LoadFile(path)) m_wndTab->SetItemText(last, FileTitle(path));
+  if (SqlEdit(last)->LoadFile(path)) {
+    m_wndTab->SetItemText(last, FileTitle(path));
+    m_wndTab->SetItemTip(last, path);
+  }
 }
 
 void CFuncTabView::AppendLog(const std::string& line) {
@@ -394,6 +414,7 @@ void CFuncTabView::SaveSqlTab(bool saveAs) {
   if (editor == nullptr || !editor->SaveFile(saveAs)) return;
   const std::string path = editor->GetFilePath();
   m_wndTab->SetItemText(selected, FileTitle(path));
+  m_wndTab->SetItemTip(selected, path);
   if (vantrel::docview::Document* document = GetDocument()) document->UpdateAllViews(this, HINT_SQL_FILES_CHANGED, &path);
 }
 

@@ -60,6 +60,9 @@ class CFuncTabView : public QWidget, public vantrel::docview::View {
   // editor that could not save keeps its tab. Then the tab to the left is
   // selected. False for tabs 0 and 1 and when the tab stays.
   bool CloseTab(int index);
+  // Selects the tab step places to the right (left when negative), wrapping
+  // around, and gives its page the focus (Ctrl+PageDown, Ctrl+PageUp).
+  void StepTab(int step);
 
   int TabCount() const;
   int CurTab() const;

@@ -254,6 +254,14 @@ TEST_F(TabCtrlTest, ToolTipsNameTheTabUnderTheMouse) {
     }
     EXPECT_EQ(ctrl.OnToolHitTest(local), c.tab);
   }
+  // A tab's own tip wins over its label; an empty one gives the label back.
+  ctrl.SetItemTip(1, "/home/user/sql/Right.sql");
+  QHelpEvent help(QEvent::ToolTip, StripCentre(ctrl, 1), strip->mapToGlobal(StripCentre(ctrl, 1)));
+  QApplication::sendEvent(strip, &help);
+  EXPECT_EQ(ctrl.ToolTipText(), "/home/user/sql/Right.sql");
+  ctrl.SetItemTip(1, "");
+  QApplication::sendEvent(strip, &help);
+  EXPECT_EQ(ctrl.ToolTipText(), "Right");
   QToolTip::hideText();
 }
 

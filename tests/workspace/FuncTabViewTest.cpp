@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabBar>
@@ -125,6 +126,23 @@ TEST_F(FuncTabViewTest, NewTabsAreNumberedOnceAndClosingSelectsTheTabToTheLeft) 
   EXPECT_EQ(m_dialogs.Unscripted(), 0);
 }
 
+TEST_F(FuncTabViewTest, CtrlPageKeysStepThroughTheTabs) {
+  Start();
+  Hint(HINT_NEW_SQL);
+  FocusTab(2);
+  struct Step {
+    Qt::Key key;
+    int tab;
+  } steps[] = {{Qt::Key_PageDown, 3}, {Qt::Key_PageDown, 0}, {Qt::Key_PageUp, 3}, {Qt::Key_PageUp, 2}};
+  for (const Step& s : steps) {
+    QTest::keyClick(QApplication::focusWidget(), s.key, Qt::ControlModifier);
+    EXPECT_EQ(View().CurTab(), s.tab);
+    EXPECT_TRUE(View().Page(s.tab)->isVisible());
+  }
+  EXPECT_EQ(QApplication::focusWidget(), View().Page(2)) << "the page in front takes the keys";
+  EXPECT_EQ(View().SqlEdit(2)->Text(), "");
+}
+
 TEST_F(FuncTabViewTest, MiddleClickAndTabMenuCloseOnlySqlTabs) {
   Start();
   Hint(HINT_NEW_SQL);
@@ -189,6 +207,13 @@ TEST_F(FuncTabViewTest, SaveRenamesTheTabAndTellsTheOtherViews) {
   m_dialogs.AnswerFile(path);
   EXPECT_TRUE(Run(ID_SQL_SAVE));
   EXPECT_EQ(View().TabTitle(2), "a.sql");
+  {
+    // The tab's tip names the whole path, so that files of one name differ.
+    QTabBar* strip = View().TabCtrl()->TabBar();
+    QHelpEvent help(QEvent::ToolTip, TabCentre(2), strip->mapToGlobal(TabCentre(2)));
+    QApplication::sendEvent(strip, &help);
+    EXPECT_EQ(View().TabCtrl()->ToolTipText(), path);
+  }
   EXPECT_EQ(ReadFile(path), "SELECT 1\r\nFROM \x93\xbe\x88\xd3\x90\xe6");
   EXPECT_EQ(probe.Objects(HINT_SQL_FILES_CHANGED), std::vector<std::string>{path});
   EXPECT_FALSE(editor->IsModified());
