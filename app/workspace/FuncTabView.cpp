@@ -75,7 +75,8 @@ CFuncTabView::CFuncTabView(QWidget* parent) : QWidget(parent) {
   SelectTab(kPropertyTab);
 
   // Ctrl+PageDown / Ctrl+PageUp step through the tabs from anywhere in the pane.
-  for (const auto& [keys, step] : {std::pair{Qt::CTRL | Qt::Key_PageDown, 1}, std::pair{Qt::CTRL | Qt::Key_PageUp, -1}}) {
+  const std::pair<QKeyCombination, int> steps[] = {{Qt::CTRL | Qt::Key_PageDown, 1}, {Qt::CTRL | Qt::Key_PageUp, -1}};
+  for (const auto& [keys, step] : steps) {
     auto* shortcut = new QShortcut(QKeySequence(keys), this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, step = step] { StepTab(step); });
@@ -207,6 +208,7 @@ bool CFuncTabView::SessionInUse() const {
 }
 
 void CFuncTabView::ShowTableInfo(const char* name) {
+  if (m_pPropertyTab == nullptr) return;
   std::optional<std::string> text;
   if (name != nullptr) text = name;
   if (SessionInUse() || m_pendingTable.has_value() || m_pendingColumn.has_value()) {
@@ -219,6 +221,7 @@ void CFuncTabView::ShowTableInfo(const char* name) {
 }
 
 void CFuncTabView::ShowColumnInfo(const char* text) {
+  if (m_pPropertyTab == nullptr) return;
   std::optional<std::string> copy;
   if (text != nullptr) copy = text;
   if (SessionInUse() || m_pendingTable.has_value() || m_pendingColumn.has_value()) {
@@ -230,7 +233,7 @@ void CFuncTabView::ShowColumnInfo(const char* text) {
 }
 
 void CFuncTabView::RunPendingFills() {
-  if (!HasPendingFill()) {
+  if (!HasPendingFill() || m_pPropertyTab == nullptr) {
     m_pendingTimer.stop();
     return;
   }
@@ -415,7 +418,9 @@ void CFuncTabView::SaveSqlTab(bool saveAs) {
   const std::string path = editor->GetFilePath();
   m_wndTab->SetItemText(selected, FileTitle(path));
   m_wndTab->SetItemTip(selected, path);
-  if (vantrel::docview::Document* document = GetDocument()) document->UpdateAllViews(this, HINT_SQL_FILES_CHANGED, &path);
+  if (vantrel::docview::Document* document = GetDocument()) {
+    document->UpdateAllViews(this, HINT_SQL_FILES_CHANGED, &path);
+  }
 }
 
 // ---- mouse ------------------------------------------------------------------

@@ -87,6 +87,20 @@ TEST_F(TabCtrlTest, FixedWidthTabsShortenLongLabelsFromTheFront) {
   const QString shown = ctrl.PaintedLabel(1);
   EXPECT_TRUE(shown.startsWith(QString::fromUtf8("…"))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QString::fromUtf8("末尾"))) << shown.toStdString();
+
+  // The workspace's control keeps the start of a long label instead.
+  CWndTabCtrl wnd(nullptr, CTabCtrlEx::TCS_FIXEDWIDTH);
+  wnd.SetItemWidth(80);
+  wnd.resize(400, 200);
+  wnd.AddNewPage(-1, "ab", new QWidget);
+  wnd.AddNewPage(-1, "とても長いテーブル名のタブ_末尾", new QWidget);
+  wnd.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&wnd));
+  wnd.TabBar()->grab();
+  EXPECT_EQ(wnd.PaintedLabel(0), QStringLiteral("ab"));
+  const QString kept = wnd.PaintedLabel(1);
+  EXPECT_TRUE(kept.startsWith(QString::fromUtf8("とても"))) << kept.toStdString();
+  EXPECT_TRUE(kept.endsWith(QString::fromUtf8("…"))) << kept.toStdString();
 }
 
 TEST_F(TabCtrlTest, LabelRectanglesFollowTheStyle) {
