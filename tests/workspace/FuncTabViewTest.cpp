@@ -24,6 +24,7 @@
 #include "platform/core/ExecuteEvent.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/db/ScriptedProvider.h"
 
 namespace vantrel::test {
 namespace {
@@ -379,6 +380,57 @@ TEST_F(FuncTabViewTest, TheColumnPageWaitsForTheRunBeforeUsingTheSession) {
   ASSERT_TRUE(WaitFor([&] { return !View().HasPendingFill(); }));
   EXPECT_EQ(View().PropertyTab()->TablePage()->GetItemCount(), 3);
   EXPECT_EQ(columns.GetColumnCount(), 4);
+  View().SqlEdit(2)->SetModified(false);
+}
+
+TEST_F(FuncTabViewTest, TheTabsKeepOffTheSessionWhileTheDatabaseListWorkerRuns) {
+  ScriptedProvider server;
+  server.ScriptDatabases({"sales", "master"});
+  server.SetTables(ScriptedProvider::MakeTables({{"受注", "TABLE"}}));
+  Start();
+  m_app->Settings().m_logTabActive = 0;
+  FocusTab(2);
+  View().SqlEdit(2)->setPlainText("SELECT 1");
+  struct Seen {
+    bool busy = false, editorLocked = false, executeOff = false, saveOff = false, fillWaits = false;
+  } seen;
+  bool checked = false;
+  struct LogWatch : docview::View {
+    std::function<void(const std::string&)> onLog;
+    void OnUpdate(docview::View*, int hint, const std::string* object) override {
+      if (hint == HINT_LOG && object != nullptr && onLog) onLog(*object);
+    }
+  } watch;
+  watch.onLog = [&](const std::string& line) {
+    if (checked || line.find("sales") == std::string::npos) return;
+    checked = true;
+    Frame().Router()->UpdateCommandStates();
+    seen.busy = Frame().IsBusy();
+    seen.editorLocked = !View().SqlEdit(2)->isEnabled() && View().LogEdit()->isEnabled();
+    docview::CommandState execute(ID_SQL_EXECUTE);
+    View().OnUpdateCommand(execute);
+    seen.executeOff = !execute.IsEnabled();
+    docview::CommandState save(ID_SQL_SAVE);
+    View().OnUpdateCommand(save);
+    seen.saveOff = !save.IsEnabled();
+    const std::string table = "受注";
+    Frame().GetDocument()->UpdateAllViews(nullptr, HINT_SHOW_TABLE, &table);
+    seen.fillWaits = View().HasPendingFill();
+  };
+  Frame().GetDocument()->AddView(&watch);
+  EXPECT_TRUE(Connect(ServerLogin("srv", "u", "p", "sales", true)));
+  ASSERT_TRUE(WaitFor([&] { return !Frame().IsBusy() && !View().HasPendingFill(); }));
+  Frame().GetDocument()->RemoveView(&watch);
+  ASSERT_TRUE(checked);
+  EXPECT_TRUE(seen.busy);
+  EXPECT_TRUE(seen.editorLocked);
+  EXPECT_TRUE(seen.executeOff);
+  EXPECT_TRUE(seen.saveOff);
+  EXPECT_TRUE(seen.fillWaits);
+  Frame().Router()->UpdateCommandStates();
+  EXPECT_TRUE(View().SqlEdit(2)->isEnabled());
+  FocusTab(2);
+  EXPECT_TRUE(Available(ID_SQL_SAVE));
   View().SqlEdit(2)->SetModified(false);
 }
 
