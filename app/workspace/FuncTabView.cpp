@@ -53,7 +53,6 @@ CFuncTabView::CFuncTabView(QWidget* parent) : QWidget(parent) {
   m_wndTab->setObjectName(QString::number(IDC_TAB));
   m_wndTab->setFocusPolicy(Qt::TabFocus);
   layout->addWidget(m_wndTab);
-  connect(m_wndTab, &CTabCtrlEx::TabSelChange, this, [this](int index) { OnTabSelChange(index); });
   m_wndTab->TabBar()->installEventFilter(this);
 
   // The face is matched by the platform when no font has this name.
@@ -83,6 +82,8 @@ CFuncTabView::CFuncTabView(QWidget* parent) : QWidget(parent) {
   }
 }
 
+CFuncTabView::~CFuncTabView() = default;
+
 void CFuncTabView::StepTab(int step) {
   const int count = TabCount();
   if (count == 0) return;
@@ -90,8 +91,6 @@ void CFuncTabView::StepTab(int step) {
   m_wndTab->SetCurSel(next);
   m_wndTab->SetActivePage(next);
 }
-
-CFuncTabView::~CFuncTabView() = default;
 
 // ---- tabs -------------------------------------------------------------------
 
@@ -161,10 +160,6 @@ CSqlEditCtrl* CFuncTabView::CurrentSqlEdit() const { return SqlEdit(m_wndTab->Ge
 CSqlEditCtrl* CFuncTabView::CurrentEdit() const {
   const int selected = m_wndTab->GetCurSel();
   return selected >= kLogTab ? qobject_cast<CSqlEditCtrl*>(Page(selected)) : nullptr;
-}
-
-void CFuncTabView::OnTabSelChange(int /*index*/) {
-  // The tab control has already shown the page and given it the focus.
 }
 
 std::string CFuncTabView::LogText() const { return vantrel::codec::ToCrLf(m_log->toPlainText().toStdString()); }

@@ -111,7 +111,6 @@ class CFuncTabView : public QWidget, public vantrel::docview::View {
   void CloseAll();
   void OpenSqlFile(const std::string& path);
   void SaveSqlTab(bool saveAs);
-  void OnTabSelChange(int index);
   void OnContextMenu(const QPoint& stripPoint);
 
   CMainFrame* Frame() const;
