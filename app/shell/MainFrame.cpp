@@ -23,6 +23,7 @@
 #include "app/execution/SqlHistory.h"
 #include "app/execution/SqlHistoryDlg.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/SettingDlg.h"
 #include "app/shell/Hints.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
@@ -311,6 +312,10 @@ void CMainFrame::InstallHandlers() {
   SetCommandHandler(ID_VIEW_REFRESH_ALL, [this] { OnDbRefresh(); });
   SetCommandHandler(ID_TOOL_SQL_HISTORY, [this] {
     CSqlHistoryDlg dialog(this, m_arrHistory);
+    dialog.exec();
+  });
+  SetCommandHandler(ID_TOOL_SETTINGS, [this] {
+    CSettingDlg dialog(m_app, this);
     dialog.exec();
   });
   SetCommandHandler(ID_HELP, [this] { OnHelp(); });

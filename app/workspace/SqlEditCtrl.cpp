@@ -27,7 +27,6 @@
 #include "platform/core/BaseFolder.h"
 #include "platform/core/ExecuteEvent.h"
 #include "platform/core/TextCodec.h"
-#include "platform/docview/View.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
@@ -140,7 +139,9 @@ void CSqlEditCtrl::Run(const QString& sql) {
   // already in progress, no connection).
   frame->AddHistory(text.c_str());
   if (CTolvaneDoc* doc = frame->GetDocument()) {
-    doc->UpdateAllViews(vantrel::docview::View::Containing(this), HINT_EXECUTE_SQL, &text);
+    // Every view hears it: the result view runs it, and the workspace that
+    // holds this editor describes the query's fields on its column page.
+    doc->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &text);
   }
 }
 

@@ -275,9 +275,9 @@ TEST_F(SqlEditCtrlTest, EnterKeepsTheIndentationOfTheLine) {
 TEST_F(SqlEditCtrlTest, TheWorkspaceHandsMenuCommandsToItsSqlEditor) {
   StartConnected();
   CFuncTabView* workspace = Frame()->FuncTabView();
-  ASSERT_GT(workspace->Tabs()->count(), CFuncTabView::kFirstSqlTab);
-  workspace->Tabs()->setCurrentIndex(CFuncTabView::kFirstSqlTab);
-  auto* editor = qobject_cast<CSqlEditCtrl*>(workspace->Tabs()->currentWidget());
+  ASSERT_GT(workspace->TabCount(), CFuncTabView::kFirstSqlTab);
+  workspace->SelectTab(CFuncTabView::kFirstSqlTab);
+  auto* editor = workspace->SqlEdit(workspace->CurTab());
   ASSERT_NE(editor, nullptr);
   Frame()->activateWindow();
   editor->setFocus();
@@ -301,7 +301,7 @@ TEST_F(SqlEditCtrlTest, TheLogTabNeitherRunsNorReformatsItsText) {
   Frame()->AddLog("SELECT id, name FROM t WHERE id = 1 AND name = 'a'");
   const std::string before = log->Text();
   const std::size_t history = Frame()->History().size();
-  Frame()->FuncTabView()->Tabs()->setCurrentIndex(CFuncTabView::kLogTab);
+  Frame()->FuncTabView()->SelectTab(CFuncTabView::kLogTab);
   Frame()->activateWindow();
   log->setFocus();
   QTest::keyClick(log, Qt::Key_Return, Qt::ControlModifier);
@@ -315,7 +315,7 @@ TEST_F(SqlEditCtrlTest, TheLogTabNeitherRunsNorReformatsItsText) {
 
 TEST_F(SqlEditCtrlTest, EndingTheProgramAsksAboutUnsavedSql) {
   StartConnected();
-  auto* editor = qobject_cast<CSqlEditCtrl*>(Frame()->FuncTabView()->Tabs()->widget(CFuncTabView::kFirstSqlTab));
+  auto* editor = Frame()->FuncTabView()->SqlEdit(CFuncTabView::kFirstSqlTab);
   ASSERT_NE(editor, nullptr);
   editor->setPlainText("SELECT 1");
   const std::string question =

@@ -1,0 +1,40 @@
+#pragma once
+// The column page "カラム" of the property tab, transposed: its rows are five
+// properties ("型", "長さ", "NULL許可", "IDENTITY", "キー"), its first column
+// holds their labels, and every further column stands for one column of a
+// table or one field of a query's result, headed by its name. UI thread only.
+
+#include <string>
+
+#include "app/workspace/PropertyList.h"
+
+class CAdoDatabase;
+
+class CColumnPage : public CPropertyList {
+  Q_OBJECT
+
+ public:
+  // Marks for yes and no.
+  static constexpr const char* kYes = "○";
+  static constexpr const char* kNo = "－";
+  // Row labels, top to bottom.
+  static constexpr const char* kRowLabels[] = {"型", "長さ", "NULL許可", "IDENTITY", "キー"};
+
+  explicit CColumnPage(QWidget* parent = nullptr);
+  ~CColumnPage() override;
+
+  // Empties the page; a null text or session stops there. Otherwise the
+  // five labels, then one column per column of the table named text or,
+  // when there is no such table, per field of the query text: a query (a
+  // text that starts with SELECT) runs on the session, here on the UI
+  // thread, and its fields are described; anything else leaves the labels
+  // alone. The caller makes sure no other thread uses the session meanwhile.
+  void ShowColumnInfo(CAdoDatabase* database, const char* text);
+
+ private:
+  // Appends a list column headed name and fills its five cells.
+  void AddColumn(const std::string& name, const std::string cells[5]);
+  // Fills from the table's column records; false when the session has none.
+  bool ShowTableColumns(CAdoDatabase& database, const char* table);
+  void ShowQueryFields(CAdoDatabase& database, const char* sql);
+};
