@@ -85,6 +85,8 @@ int CMainFrame::GenerateSqlThreadProc(GENERATESQLPARAM* param) {
       if (!alive.lock()) return;
       frame->m_pGenerateParam.reset();
       if (script) frame->m_strGeneratedSql = std::move(*script);
+      // A window that is closing finishes the worker itself and shows nothing.
+      if (frame->IsStopping()) return;
       frame->OnGenerateEnd();
     });
   };

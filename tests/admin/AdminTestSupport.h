@@ -13,6 +13,7 @@
 
 #include "app/connection/DbSelectBar.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/TolvaneDoc.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/db/ScriptedProvider.h"
 
