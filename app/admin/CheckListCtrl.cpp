@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QHeaderView>
 #include <QKeyEvent>
 
 // The list's model with a check state per row on column 0.
@@ -60,6 +61,7 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent) : CMarkListCtrl(parent), m_check
   m_checks->setSourceModel(Model());
   setModel(m_checks);
   setShowGrid(true);
+  horizontalHeader()->setStretchLastSection(true);
 }
 
 CCheckListCtrl::~CCheckListCtrl() = default;

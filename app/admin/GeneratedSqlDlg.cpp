@@ -1,8 +1,13 @@
 #include "app/admin/GeneratedSqlDlg.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,11 +20,39 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UiThread.h"
 
 namespace {
 
+// Writes text to path (see WriteTextFile) on a thread of its own while the events keep running,
+// so that a large script does not stop the window; the dialog's controls
+// stay disabled meanwhile. False with the system's text in error.
+bool WriteInBackground(QWidget* dialog, const std::string& path, QString text, std::string& error) {
+  struct Outcome {
+    std::atomic<bool> done{false};
+    bool written = false;
+    std::string error;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const bool wasEnabled = dialog->isEnabled();
+  dialog->setEnabled(false);
+  // The text is converted on the writer too: a copy of a QString is safe to
+  // read on another thread.
+  std::thread writer([outcome, path, text = std::move(text)] {
+    outcome->written = vantrel::files::WriteTextFile(path, text.toStdString(), &outcome->error);
+    outcome->done = true;
+    // Wakes the loop below.
+    vantrel::ui::PostToUi([] {});
+  });
+  while (!outcome->done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  writer.join();
+  dialog->setEnabled(wasEnabled);
+  error = outcome->error;
+  return outcome->written;
+}
+
 // Time one slice of filling may take before the events get their turn.
-constexpr qint64 kSliceBudgetMs = 30;
+constexpr qint64 kSliceBudgetMs = 20;
 
 }  // namespace
 
@@ -112,7 +145,7 @@ bool CGeneratedSqlDlg::OnSave() {
   const std::optional<std::string> path = vantrel::ui::ChooseFile(request);
   if (!path) return false;
   std::string error;
-  if (!vantrel::files::WriteTextFile(*path, m_edit->Text(), &error)) {
+  if (!WriteInBackground(this, *path, m_edit->toPlainText(), error)) {
     vantrel::ui::MessageBox(this, "SQLの保存に失敗しました\n" + *path + (error.empty() ? "" : "\n" + error), "",
                             vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
     return false;
