@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -39,7 +40,8 @@ bool CopyIfAbsent(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool CMainFrame::RunServerStatement(const std::string& sql, std::string& error) {
+bool CMainFrame::RunServerStatement(const std::string& sql, std::string& error, std::function<void()> before,
+                                    std::function<void()> after) {
   struct Outcome {
     std::atomic<bool> done{false};
     std::string error;
@@ -48,11 +50,13 @@ bool CMainFrame::RunServerStatement(const std::string& sql, std::string& error) 
   const std::shared_ptr<CAdoDatabase> database = m_database;
   std::string startError;
   const bool started = m_serverStatementThread.Start(
-      [database, outcome, sql] {
+      [database, outcome, sql, before = std::move(before), after = std::move(after)] {
+        if (before) before();
         {
           RecordsetPtr unread = database->ExecSQL(sql.c_str());
         }
         outcome->error = database->GetError();
+        if (after) after();
         outcome->done = true;
         // Wakes the waiting loop below.
         vantrel::ui::PostToUi([] {});
@@ -81,15 +85,17 @@ void CMainFrame::OnBackupDatabase() {
   const std::string database = dialog.DatabaseName();
   const std::string path = dialog.BackupPath();
 
-  std::error_code error;
-  if (!path.empty() && fs::exists(fs::path(path), error)) CopyIfAbsent(path, path + ".bak");
-
   if (!EndSqlRun()) return;
   const std::string sql = admin::BackupStatement(database, path);
   AddLog(FormatText("\r\nデータベース %s をバックアップします\r\n", database).c_str());
   AddLog(FormatStringResource(IDS_SQL_LOG_FORMAT, sql).c_str());
+  // The old file is kept beside, once: the server may overwrite it.
+  auto keepOld = [path] {
+    std::error_code error;
+    if (!path.empty() && fs::exists(fs::path(path), error)) CopyIfAbsent(path, path + ".bak");
+  };
   std::string failure;
-  if (!RunServerStatement(sql, failure)) return;
+  if (!RunServerStatement(sql, failure, keepOld)) return;
   if (!failure.empty()) {
     AddLog(failure.c_str());
     AddLog(FormatText("%s のバックアップに失敗しました。", database).c_str());
@@ -107,33 +113,28 @@ void CMainFrame::OnRestoreDatabase() {
   const admin::RestorePlan plan =
       admin::MakeRestorePlan(dialog.BackupFile(), database, dialog.RestoreFolder());
 
-  // Only a working copy made here is removed afterwards: a file that already
-  // had its name (the backup itself, for one) is the user's.
-  const bool madeCopy = CopyIfAbsent(dialog.BackupFile(), plan.workingCopy);
-  auto removeCopy = [&] {
-    std::error_code error;
-    if (madeCopy) fs::remove(fs::path(plan.workingCopy), error);
-  };
-
-  if (!EndSqlRun()) {
-    removeCopy();
-    return;
-  }
+  if (!EndSqlRun()) return;
   const std::string sql = admin::RestoreStatement(database, plan);
   AddLog(FormatText("\r\n%s を復元します\r\n", database).c_str());
   AddLog(FormatStringResource(IDS_SQL_LOG_FORMAT, sql).c_str());
+  // The copy and its removal run beside the statement, as a backup file may
+  // be large. Only a working copy made here is removed afterwards: a file
+  // that already had its name (the backup itself, for one) is the user's.
+  auto madeCopy = std::make_shared<bool>(false);
+  auto copy = [madeCopy, from = dialog.BackupFile(), to = plan.workingCopy] { *madeCopy = CopyIfAbsent(from, to); };
+  auto removeCopy = [madeCopy, to = plan.workingCopy] {
+    std::error_code error;
+    if (*madeCopy) fs::remove(fs::path(to), error);
+  };
   std::string failure;
-  const bool finished = RunServerStatement(sql, failure);
-  if (finished) {
-    if (!failure.empty()) {
-      AddLog(failure.c_str());
-      AddLog(FormatText("%s の復元に失敗しました。", database).c_str());
-    } else {
-      StartDbListThread();
-      AddLog(FormatText("%s の復元を完了しました。", database).c_str());
-    }
+  if (!RunServerStatement(sql, failure, copy, removeCopy)) return;
+  if (!failure.empty()) {
+    AddLog(failure.c_str());
+    AddLog(FormatText("%s の復元に失敗しました。", database).c_str());
+    return;
   }
-  removeCopy();
+  StartDbListThread();
+  AddLog(FormatText("%s の復元を完了しました。", database).c_str());
 }
 
 void CMainFrame::OnDropDatabase() {

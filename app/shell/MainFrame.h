@@ -176,9 +176,12 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   void ShowGeneratedSql();
   // Runs one administration statement on a worker while the window keeps
   // painting; the busy state keeps every other use of the session away until
-  // it ends. Returns the session's error text (empty on success). false when
-  // the window went away meanwhile: the caller then stops at once.
-  bool RunServerStatement(const std::string& sql, std::string& error);
+  // it ends. before and after run on the worker around the statement (file
+  // copies that may be large); after runs also when the window went away.
+  // Gives the session's error text (empty on success). false when the window
+  // went away meanwhile: the caller then stops at once.
+  bool RunServerStatement(const std::string& sql, std::string& error, std::function<void()> before = {},
+                          std::function<void()> after = {});
   bool IsServerStatementRunning() const { return m_serverStatementThread.IsHeld(); }
 
   // Workers of the reproduction generator, and what it produced.

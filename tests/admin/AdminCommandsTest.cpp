@@ -233,12 +233,19 @@ TEST_F(RestoreTest, RestoreRunsOnAWorkingCopyThatGoesAwayAfterwards) {
   restore();
   EXPECT_EQ(FileText(folder + "/shop-2.bak"), "the user's own");
 
-  // A failure is logged, and the list is not refreshed.
+  // The working copy is there while the server reads it; a failure is
+  // logged, and the list is not refreshed.
   fs::remove(folder + "/shop-2.bak");
-  m_server.AnswerError(statement, "The media set has 2 media families.");
+  m_server.AnswerWhenCancelled(statement, "The media set has 2 media families.");
   m_server.ClearRecords();
+  bool copyThere = false;
+  OnceStatementSent([&] {
+    copyThere = FileText(folder + "/shop-2.bak") == "backup";
+    Frame().GetDatabase()->Cancel();
+  });
   const std::size_t before = Log().size();
   restore();
+  EXPECT_TRUE(copyThere);
   const std::string log = Log().substr(before);
   EXPECT_NE(log.find("The media set has 2 media families."), std::string::npos) << log;
   EXPECT_NE(log.find("shop-2 の復元に失敗しました。"), std::string::npos) << log;
