@@ -280,9 +280,14 @@ TEST_F(DropTest, CheckedDatabasesAreDroppedInListOrderWhateverFails) {
     for (int row = 0; row < list->GetItemCount(); ++row) EXPECT_FALSE(list->GetCheck(row));
     ClickCheck(list, 3);
     ClickCheck(list, 0);
-    ClickCheck(list, 2);
     ClickCheck(list, 1);
     ClickCheck(list, 1);
+    // The keyboard reaches the check box too: Space on the current row.
+    const QRect cell = list->visualRect(list->ViewIndex(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    EXPECT_FALSE(list->GetCheck(2));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(list->GetCheck(2));
     Click(dialog, 1);
   });
   const std::size_t logged = Log().size();
