@@ -319,6 +319,11 @@ void CMainFrame::InstallHandlers() {
     dialog.exec();
   });
   SetCommandHandler(ID_HELP, [this] { OnHelp(); });
+  SetCommandHandler(ID_TOOL_BACKUP_DB, [this] { OnBackupDatabase(); });
+  SetCommandHandler(ID_TOOL_RESTORE_DB, [this] { OnRestoreDatabase(); });
+  SetCommandHandler(ID_TOOL_DROP_DB, [this] { OnDropDatabase(); });
+  SetCommandHandler(ID_TOOL_GENERATE_SQL, [this] { OnGenerateSql(); });
+  m_showGeneratedSql = [](CMainFrame& frame) { frame.ShowGeneratedSql(); };
   SetCommandHandler(ID_APP_EXIT, [this] { close(); });
   SetCommandHandler(ID_NEXT_PANE, [this] { OnNextPane(1); });
   SetCommandHandler(ID_PREV_PANE, [this] { OnNextPane(-1); });
@@ -416,7 +421,9 @@ void CMainFrame::PostGenerateEnd() {
   });
 }
 
-bool CMainFrame::IsBusy() const { return m_pDbListParam != nullptr || m_generateThread.IsHeld(); }
+bool CMainFrame::IsBusy() const {
+  return m_pDbListParam != nullptr || m_generateThread.IsHeld() || m_serverStatementThread.IsHeld();
+}
 
 bool CMainFrame::IsSqlServerLike() const {
   const eDBType type = m_database->DBType();
@@ -425,7 +432,8 @@ bool CMainFrame::IsSqlServerLike() const {
 
 CommandAvailabilityInput CMainFrame::AvailabilityInput() const {
   CommandAvailabilityInput input;
-  input.dbListWorker = m_pDbListParam != nullptr;
+  // A backup, restore or drop under way holds the session like a list worker.
+  input.dbListWorker = m_pDbListParam != nullptr || m_serverStatementThread.IsHeld();
   input.generatorWorker = m_generateThread.IsHeld();
   input.connected = m_database->IsConnected();
   input.sqlServerLike = IsSqlServerLike();
@@ -532,7 +540,8 @@ void CMainFrame::OnDestroy() {
   const CWorkerThread::Clock::time_point deadline = CWorkerThread::Clock::now() + CResultView::kStopWait;
   bool sessionGivenUp = !m_resultView->StopSqlExecThread(deadline);
   if (m_pDbListParam) m_pDbListParam->stop = true;
-  for (CWorkerThread* worker : {&m_generateThread, &m_dbListThread}) {
+  StopGenerator();
+  for (CWorkerThread* worker : {&m_serverStatementThread, &m_generateThread, &m_dbListThread}) {
     if (!worker->IsHeld()) continue;
     const std::shared_ptr<CAdoDatabase> database = m_database;
     const auto cancelStopped = CWorkerThread::RepeatInBackground(

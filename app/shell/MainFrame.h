@@ -39,6 +39,7 @@ class CommandRouter;
 }
 
 class CMainFrame;
+struct GENERATESQLPARAM;
 
 // The database-list worker's record: what the worker may read. Shared by the
 // frame and the worker, so that a worker the frame gives up on still owns it.
@@ -161,8 +162,34 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   // The frame that window belongs to, or null.
   static CMainFrame* FromWidget(const QWidget* widget);
 
+  // ---- administration (app/admin) ----------------------------------------
+
+  void OnBackupDatabase();
+  void OnRestoreDatabase();
+  void OnDropDatabase();
+  void OnGenerateSql();
+  // The generator worker; returns 0.
+  static int GenerateSqlThreadProc(GENERATESQLPARAM* param);
+  // Asks a running generator to stop at its next step.
+  void StopGenerator();
+  // Shows the generated SQL in its dialog (the generator's end).
+  void ShowGeneratedSql();
+  // Runs one administration statement on a worker while the window keeps
+  // painting; the busy state keeps every other use of the session away until
+  // it ends. before and after run on the worker around the statement (file
+  // copies that may be large); after runs also when the window went away.
+  // Gives the session's error text (empty on success). false when the window
+  // went away meanwhile: the caller then stops at once.
+  bool RunServerStatement(const std::string& sql, std::string& error, std::function<void()> before = {},
+                          std::function<void()> after = {});
+  bool IsServerStatementRunning() const { return m_serverStatementThread.IsHeld(); }
+
   // Workers of the reproduction generator, and what it produced.
   CWorkerThread& GenerateThread() { return m_generateThread; }
+  // Generator options.
+  bool m_bIgnoreIdentity = false;
+  bool m_bAllNullable = false;
+  bool m_bOutputProcedures = false;
   std::vector<std::string> m_arrGenerateTables;
   std::vector<std::string> m_arrGenerateProcedures;
   std::string m_strGeneratedSql;
@@ -221,6 +248,8 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   CWorkerThread m_dbListThread;
   std::shared_ptr<DBLISTTHREADPARAM> m_pDbListParam;
   CWorkerThread m_generateThread;
+  std::shared_ptr<GENERATESQLPARAM> m_pGenerateParam;
+  CWorkerThread m_serverStatementThread;
   std::atomic<bool> m_stopping{false};
   bool m_destroyed = false;
   bool m_paneSizesApplied = false;
