@@ -23,5 +23,7 @@ void CObjectTreeCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 void CObjectTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
-  m_view->OnContextMenu(viewport()->mapFrom(this, event->pos()), event->globalPos());
+  // The event comes from the viewport or from the tree itself; the global
+  // point means the same in both.
+  m_view->OnContextMenu(viewport()->mapFromGlobal(event->globalPos()), event->globalPos());
 }

@@ -92,7 +92,6 @@ void CTolvaneView::ExportTable(ExportFormat format) {
     statusBar->ShowProgressBar(0);
   }
   CloseBlocker blocker(frame);
-  m_tree->setEnabled(false);
   auto lastPaint = std::chrono::steady_clock::now();
   const auto progress = [&](long written) {
     const auto now = std::chrono::steady_clock::now();
@@ -105,7 +104,6 @@ void CTolvaneView::ExportTable(ExportFormat format) {
   std::string error;
   const bool written = ExportRecordset(rows, format, *chosen, progress, &error);
   rows->Close();
-  m_tree->setEnabled(true);
   if (statusBar != nullptr) statusBar->ShowProgressBar(-1);
   frame->SetStatusMessage("");
   if (!written) {
