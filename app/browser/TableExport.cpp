@@ -1,5 +1,8 @@
 #include "app/browser/TableExport.h"
 
+#include <chrono>
+#include <future>
+
 #include "app/browser/ExportFile.h"
 #include "app/execution/ValueText.h"
 #include "db/ado/Recordset.h"
@@ -7,6 +10,7 @@
 namespace {
 
 constexpr long kRowsPerBlock = 4096;
+constexpr std::chrono::milliseconds kCommitPoll{10};
 
 const ExportLayout kCsv = {"", "\r\n", "", "\r\n", "", &AppendCsvCell};
 const ExportLayout kHtml = {"<html lang=\"ja\">\r\n<head>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table border>\r\n<tr>",
@@ -107,6 +111,10 @@ bool ExportRecordset(const RecordsetPtr& recordset, ExportFormat format, const s
   }
   block.append(layout.tail);
   if (!file.Write(block, error)) return false;
-  if (onProgress) onProgress(rows);
-  return file.Commit(error);
+  if (!onProgress) return file.Commit(error);
+  // Flushing a large file to disk takes a while: it happens on a thread of
+  // its own while the caller's progress (and painting) goes on.
+  std::future<bool> committed = std::async(std::launch::async, [&file, error] { return file.Commit(error); });
+  while (committed.wait_for(kCommitPoll) != std::future_status::ready) onProgress(rows);
+  return committed.get();
 }

@@ -43,7 +43,8 @@ const ExportLayout& LayoutOf(ExportFormat format);
 // Writes the field names and every remaining row of recordset to path in
 // format, in blocks: after each block onProgress(rows written so far) runs
 // (the UI keeps painting there); it returns false to stop, which fails the
-// export with an empty *error. The target is replaced only when everything
+// export with an empty *error. While the finished file is flushed to disk on
+// a thread of its own, onProgress keeps being called (its result ignored). The target is replaced only when everything
 // was written; on failure *error holds the reason (a fetch error or the
 // system's text) and the target is untouched.
 bool ExportRecordset(const RecordsetPtr& recordset, ExportFormat format, const std::string& path,
