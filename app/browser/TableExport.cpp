@@ -112,6 +112,7 @@ bool ExportRecordset(const RecordsetPtr& recordset, ExportFormat format, const s
   block.append(layout.tail);
   if (!file.Write(block, error)) return false;
   if (!onProgress) return file.Commit(error);
+  onProgress(rows);
   // Flushing a large file to disk takes a while: it happens on a thread of
   // its own while the caller's progress (and painting) goes on.
   std::future<bool> committed = std::async(std::launch::async, [&file, error] { return file.Commit(error); });
