@@ -323,11 +323,18 @@ TEST_F(PgTreeTest, TablesAndViewsOfTheDataSourceOpenWithDoubleQuotedNames) {
   Exec("CREATE TABLE " + quoted + " (id integer, name text)");
   Exec("INSERT INTO " + quoted + " VALUES (1, 'a'), (2, 'b'), (3, NULL)");
   Exec("CREATE VIEW " + view + " AS SELECT * FROM " + quoted);
+  const std::string function = "tree fn \"" + m_suffix + "\"";
+  const std::string quotedFunction = "\"tree fn \"\"" + m_suffix + "\"\"\"";
+  m_cleanup.insert(m_cleanup.begin(), "DROP FUNCTION IF EXISTS " + quotedFunction + "(integer)");
+  Exec("CREATE FUNCTION " + quotedFunction + "(a integer) RETURNS integer AS 'SELECT a' LANGUAGE sql");
   FocusTree();
   ASSERT_TRUE(Run(ID_REFRESH_PANE));
   ASSERT_NE(Find(View().TablesRoot(), table), nullptr);
   ASSERT_NE(Find(View().ViewsRoot(), view), nullptr);
   EXPECT_EQ(Find(View().TablesRoot(), view), nullptr);
+  // The driver's catalog gives the functions of the data source, not the system's own.
+  EXPECT_NE(Find(View().ProceduresRoot(), function), nullptr);
+  EXPECT_EQ(Find(View().ProceduresRoot(), "boolin"), nullptr);
 
   m_hints.hints.clear();
   DoubleClick(Find(View().TablesRoot(), table));
