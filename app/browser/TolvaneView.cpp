@@ -272,26 +272,14 @@ int CTolvaneView::CompareTreeItems(const QTreeWidgetItem* item1, const QTreeWidg
 
 void CTolvaneView::SortChildren(QTreeWidgetItem* parent) {
   if (parent == nullptr || parent->childCount() < 2) return;
-  QList<QTreeWidgetItem*> children = parent->takeChildren();
-  // The comparison needs each item's parent, which takeChildren cleared: the
-  // parent's own image decides, so it is compared through a stand-in.
-  const int parentImage = ImageOf(parent);
-  const bool foldersFirst =
-      parentImage == kImageSqlFile || parentImage == kImageFolder || parentImage == kImageFolderOpen;
-  std::vector<std::pair<std::string, QTreeWidgetItem*>> keyed;
-  keyed.reserve(static_cast<std::size_t>(children.size()));
-  for (QTreeWidgetItem* child : children) keyed.emplace_back(TextOf(child), child);
-  std::stable_sort(keyed.begin(), keyed.end(), [foldersFirst](const auto& a, const auto& b) {
-    if (foldersFirst) {
-      const int imageA = ImageOf(a.second);
-      const int imageB = ImageOf(b.second);
-      if (imageA != imageB) return imageA > imageB;
-    }
-    return CompareNoCase(a.first, b.first) < 0;
-  });
-  children.clear();
-  for (const auto& entry : keyed) children.append(entry.second);
-  parent->addChildren(children);
+  // Sorted while still attached, since the order depends on the parent.
+  std::vector<QTreeWidgetItem*> children;
+  children.reserve(static_cast<std::size_t>(parent->childCount()));
+  for (int i = 0; i < parent->childCount(); ++i) children.push_back(parent->child(i));
+  std::stable_sort(children.begin(), children.end(),
+                   [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return CompareTreeItems(a, b) < 0; });
+  parent->takeChildren();
+  parent->addChildren(QList<QTreeWidgetItem*>(children.begin(), children.end()));
 }
 
 QTreeWidgetItem* CTolvaneView::TopAncestor(const QTreeWidgetItem* item) {
