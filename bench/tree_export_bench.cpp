@@ -172,8 +172,9 @@ int main(int argc, char** argv) {
     Connect(app, frame, tablesFile);
     const Clock::time_point fillStart = Clock::now();
     frame.GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH_ALL);
+    view.TablesRoot()->setExpanded(true);
+    QApplication::processEvents();  // the expanded group painted
     const double fillMs = Millis(fillStart);
-    QApplication::processEvents();
     std::printf("tree fill, %d tables          %8.1f ms (target <= 1000 ms)\n", view.TablesRoot()->childCount(),
                 fillMs);
 
