@@ -45,7 +45,9 @@ using bench::Mib;
 using bench::StatusBytes;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-double Millis(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double Millis(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // sqlite3 -csv on the file with stdout going to output; the seconds it took.
 double TimeSqlite3Csv(const std::string& file, const std::string& output) {
@@ -59,7 +61,8 @@ double TimeSqlite3Csv(const std::string& file, const std::string& output) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) bench::Fail("sqlite3 -csv failed (is the sqlite3 shell installed?)");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    bench::Fail("sqlite3 -csv failed (is the sqlite3 shell installed?)");
   return Seconds(start);
 }
 
@@ -149,7 +152,8 @@ int main(int argc, char** argv) {
     QObject::connect(&ticker, &QTimer::timeout, [&] {
       const Clock::time_point now = Clock::now();
       const double gap = std::chrono::duration<double, std::milli>(now - lastTick).count();
-      if (gap > 50 && std::getenv("TREE_BENCH_GAPS") != nullptr) std::printf("  gap %.0f ms ending at %.0f ms\n", gap, Millis(exportStart));
+      if (gap > 50 && std::getenv("TREE_BENCH_GAPS") != nullptr)
+        std::printf("  gap %.0f ms ending at %.0f ms\n", gap, Millis(exportStart));
       longestGap = std::max(longestGap, gap);
       lastTick = now;
     });
@@ -163,8 +167,8 @@ int main(int argc, char** argv) {
     ticker.stop();
     const long long peak = StatusBytes("VmHWM");
     if (!std::filesystem::exists(ownCsv)) bench::Fail("the export wrote nothing");
-    std::printf("CSV export through the tree   %8.3f s   %.1f MiB   %.2fx sqlite3 -csv (target <= 1.5x)\n",
-                ownSeconds, Mib(static_cast<long long>(std::filesystem::file_size(ownCsv))), ownSeconds / peerSeconds);
+    std::printf("CSV export through the tree   %8.3f s   %.1f MiB   %.2fx sqlite3 -csv (target <= 1.5x)\n", ownSeconds,
+                Mib(static_cast<long long>(std::filesystem::file_size(ownCsv))), ownSeconds / peerSeconds);
     std::printf("  peak RSS above idle %.1f MiB (target <= 50 MiB); longest UI tick gap %.1f ms (target <= 100 ms)\n",
                 Mib(peak - idle), longestGap);
 

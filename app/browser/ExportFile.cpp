@@ -77,8 +77,7 @@ bool CExportFile::Open(const std::string& path, std::string* error) {
   thread_local std::mt19937_64 generator{std::random_device{}()};
   const std::string prefix = FolderOf(m_path) + "/." + NameOf(m_path) + "." + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    m_tempPath =
-        prefix + std::to_string(generator() % 1000000000ULL) + std::string(vantrel::files::kTemporarySuffix);
+    m_tempPath = prefix + std::to_string(generator() % 1000000000ULL) + std::string(vantrel::files::kTemporarySuffix);
     m_fd = open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (m_fd >= 0 || errno != EEXIST) break;
   }

@@ -13,12 +13,13 @@ constexpr long kRowsPerBlock = 4096;
 constexpr std::chrono::milliseconds kCommitPoll{10};
 
 const ExportLayout kCsv = {"", "\r\n", "", "\r\n", "", &AppendCsvCell};
-const ExportLayout kHtml = {"<html lang=\"ja\">\r\n<head>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table border>\r\n<tr>",
-                            "</tr>\r\n",
-                            "<tr>",
-                            "</tr>\r\n",
-                            "</table>\r\n</body>\r\n</html>",
-                            &AppendHtmlCell};
+const ExportLayout kHtml = {
+    "<html lang=\"ja\">\r\n<head>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table border>\r\n<tr>",
+    "</tr>\r\n",
+    "<tr>",
+    "</tr>\r\n",
+    "</table>\r\n</body>\r\n</html>",
+    &AppendHtmlCell};
 
 }  // namespace
 

@@ -308,8 +308,7 @@ void CTolvaneView::OnSelectionChanged(QTreeWidgetItem* current) {
 sqlnames::QuoteStyle CTolvaneView::QuoteStyle() const {
   CMainFrame* frame = Frame();
   if (frame == nullptr) return sqlnames::QuoteStyle::DoubleQuotes;
-  return ObjectQuoteStyle(frame->GetDatabase()->DBType(), frame->IsSqlServerLike(),
-                          frame->App().Settings().m_database);
+  return ObjectQuoteStyle(frame->GetDatabase()->DBType(), frame->IsSqlServerLike(), frame->App().Settings().m_database);
 }
 
 void CTolvaneView::OpenSelectedObject() {

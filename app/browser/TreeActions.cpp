@@ -119,9 +119,8 @@ void CTolvaneView::DropSelectedProcedure() {
   CMainFrame* frame = Frame();
   if (frame == nullptr || !IsSessionFree()) return;
   CAdoDatabase* database = frame->GetDatabase();
-  {
-    RecordsetPtr result = database->ExecSQL(DropProcedureSql(item->text(0).toStdString(), QuoteStyle()).c_str());
-  }
+  // Whatever record set comes back is released at once.
+  database->ExecSQL(DropProcedureSql(item->text(0).toStdString(), QuoteStyle()).c_str());
   const std::string error = database->GetError();
   if (!error.empty()) vantrel::ui::MessageBox(this, error, "", vantrel::ui::MB_OK);
   m_tree->CancelSearch();

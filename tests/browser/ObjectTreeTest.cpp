@@ -42,8 +42,8 @@ TEST_F(ObjectTreeTest, UnconnectedTreeShowsTheRootsAndTheSqlFolderSorted) {
   Names roots;
   for (int i = 0; i < 5; ++i) roots.push_back(tree.topLevelItem(i)->text(0).toStdString());
   EXPECT_EQ(roots, (Names{"テーブル", "システムテーブル", "ビュー", "プロシージャ", "SQLファイル"}));
-  for (QTreeWidgetItem* root : {View().TablesRoot(), View().SystemTablesRoot(), View().ViewsRoot(),
-                                View().ProceduresRoot()}) {
+  for (QTreeWidgetItem* root :
+       {View().TablesRoot(), View().SystemTablesRoot(), View().ViewsRoot(), View().ProceduresRoot()}) {
     EXPECT_EQ(root->childCount(), 0);
   }
   // Folders first, then files without regard to letter case.
@@ -99,9 +99,11 @@ TEST_F(ObjectTreeTest, SelectionSendsTheTableOrClearsTheProperties) {
   Tree().setCurrentItem(Find(View().TablesRoot(), "顧客"));
   QTest::keyClick(&Tree(), Qt::Key_Down);  // the arrow key reaches the same selection change
   // Down from the last table reaches the next root: no table any more.
-  const std::vector<std::pair<int, std::string>> expected = {
-      {HINT_SHOW_TABLE, "a]b"}, {HINT_CLEAR_PROPERTIES, "<none>"}, {HINT_CLEAR_PROPERTIES, "<none>"},
-      {HINT_SHOW_TABLE, "顧客"}, {HINT_CLEAR_PROPERTIES, "<none>"}};
+  const std::vector<std::pair<int, std::string>> expected = {{HINT_SHOW_TABLE, "a]b"},
+                                                             {HINT_CLEAR_PROPERTIES, "<none>"},
+                                                             {HINT_CLEAR_PROPERTIES, "<none>"},
+                                                             {HINT_SHOW_TABLE, "顧客"},
+                                                             {HINT_CLEAR_PROPERTIES, "<none>"}};
   EXPECT_EQ(m_hints.hints, expected);
 }
 
@@ -109,10 +111,8 @@ TEST_F(ObjectTreeTest, OpeningATableRunsItsQueryWithTheNameQuoted) {
   StartWithRecorder();
   ASSERT_TRUE(Connect(FileLogin(MakeAwkwardDatabase())));
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "SELECT * FROM \"plain\""},
-      {"we\"ird", "SELECT * FROM \"we\"\"ird\""},
-      {"a]b", "SELECT * FROM \"a]b\""},
-      {"with space", "SELECT * FROM \"with space\""},
+      {"plain", "SELECT * FROM \"plain\""}, {"we\"ird", "SELECT * FROM \"we\"\"ird\""},
+      {"a]b", "SELECT * FROM \"a]b\""},     {"with space", "SELECT * FROM \"with space\""},
       {"顧客", "SELECT * FROM \"顧客\""},
   };
   bool byKey = false;
@@ -149,7 +149,8 @@ TEST_F(ObjectTreeTest, OpeningAnSqlFileSendsItsPathFromTheTree) {
   folder->setExpanded(true);
   m_hints.hints.clear();
   DoubleClick(Find(folder, "クエリ.sql"));
-  EXPECT_EQ(m_hints.Of(HINT_OPEN_SQL_FILE), std::vector<std::string>{(SqlFolder() / "sub dir" / "クエリ.sql").string()});
+  EXPECT_EQ(m_hints.Of(HINT_OPEN_SQL_FILE),
+            std::vector<std::string>{(SqlFolder() / "sub dir" / "クエリ.sql").string()});
   // The file vanished meanwhile: nothing is sent.
   std::filesystem::remove(SqlFolder() / "sub dir" / "クエリ.sql");
   m_hints.hints.clear();
@@ -192,8 +193,12 @@ TEST_F(ObjectTreeTest, ContextMenuStatesFollowTheNode) {
   View().ViewsRoot()->setExpanded(true);
   using States = std::vector<std::pair<int, bool>>;
   const auto states = [](bool refresh, bool exports, bool deleteFile, bool openFolder, bool drop) {
-    return States{{ID_REFRESH_PANE, refresh},      {ID_EXPORT_CSV, exports},         {ID_EXPORT_HTML, exports},
-                  {ID_SQLFILE_DELETE, deleteFile}, {ID_SQLFILE_OPEN_FOLDER, openFolder}, {ID_TOOL_DROP_PROCEDURE, drop}};
+    return States{{ID_REFRESH_PANE, refresh},
+                  {ID_EXPORT_CSV, exports},
+                  {ID_EXPORT_HTML, exports},
+                  {ID_SQLFILE_DELETE, deleteFile},
+                  {ID_SQLFILE_OPEN_FOLDER, openFolder},
+                  {ID_TOOL_DROP_PROCEDURE, drop}};
   };
   struct Case {
     QTreeWidgetItem* item;
@@ -245,9 +250,12 @@ class ScriptedServerTreeTest : public BrowserTest {
  protected:
   void SetUp() override {
     BrowserTest::SetUp();
-    m_server.SetTables(ScriptedProvider::MakeTables(
-        {{"Orders", "TABLE"}, {"x]y", "table"}, {"sysusers", "SYSTEM TABLE"}, {"v'w", "VIEW"}, {"odd", nullptr},
-         {"syn", "SYNONYM"}}));
+    m_server.SetTables(ScriptedProvider::MakeTables({{"Orders", "TABLE"},
+                                                     {"x]y", "table"},
+                                                     {"sysusers", "SYSTEM TABLE"},
+                                                     {"v'w", "VIEW"},
+                                                     {"odd", nullptr},
+                                                     {"syn", "SYNONYM"}}));
     m_server.ScriptProcedures({"zz_last", "O'Brien]proc", "aa_first"});
   }
   ScriptedProvider m_server;
@@ -300,8 +308,8 @@ class PgTreeTest : public BrowserTest {
   }
   static std::string Login() { return "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + Env("VANTREL_PG_PORT"); }
   bool ConnectPg() {
-    return Connect(vantrel::test::OdbcLogin(Login(), Env("VANTREL_PG_USER"), Env("VANTREL_PG_PASSWORD"),
-                                            Env("VANTREL_PG_DB")));
+    return Connect(
+        vantrel::test::OdbcLogin(Login(), Env("VANTREL_PG_USER"), Env("VANTREL_PG_PASSWORD"), Env("VANTREL_PG_DB")));
   }
   void Exec(const std::string& sql) {
     RecordsetPtr ignored = Frame().GetDatabase()->ExecSQL(sql.c_str());

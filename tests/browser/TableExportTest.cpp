@@ -122,8 +122,9 @@ class TableExportTest : public ::testing::Test {
 };
 
 TEST_F(TableExportTest, CsvLayoutIsExactAndHtmlHasItsHeadRowsAndTail) {
-  Open("create table t (id integer, \"na\"\"me\" text, note text);"
-       "insert into t values (1, 'a<b', null), (2, 'x\"y', 'z');");
+  Open(
+      "create table t (id integer, \"na\"\"me\" text, note text);"
+      "insert into t values (1, 'a<b', null), (2, 'x\"y', 'z');");
   const std::string csv = m_temp / "t.csv";
   ASSERT_TRUE(Export("t", ExportFormat::Csv, csv));
   EXPECT_EQ(ReadFile(csv),
@@ -154,9 +155,9 @@ TEST_F(TableExportTest, EmptyTableWritesTheHeaderOnly) {
 
 TEST_F(TableExportTest, CsvReaderGetsEveryValueBack) {
   // Japanese fits cp932; the second table adds a character that does not.
-  const std::vector<std::string> values = {
-      "plain", "say \"hi\"", "a,b", "line1\r\nline2", "lf\nonly", "\"", "\"\"", ",", "  spaced  ",
-      "日本語の値", "ｶﾀｶﾅ", "<b>&amp;</b>", "", "trailing,\""};
+  const std::vector<std::string> values = {"plain", "say \"hi\"",   "a,b", "line1\r\nline2", "lf\nonly",
+                                           "\"",    "\"\"",         ",",   "  spaced  ",     "日本語の値",
+                                           "ｶﾀｶﾅ",  "<b>&amp;</b>", "",    "trailing,\""};
   std::string sql = "create table t (k text, \"v,\"\"q\" text);";
   std::string wide = "create table w (k text, v text);";
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -188,16 +189,22 @@ TEST_F(TableExportTest, CsvReaderGetsEveryValueBack) {
 }
 
 TEST_F(TableExportTest, BinaryAndNullCellsAndLargeTablesStream) {
-  Open("create table b (id integer, data blob, n integer);"
-       "insert into b values (1, x'00FF7F', null);"
-       "with recursive c(i) as (select 2 union all select i + 1 from c where i < 20000)"
-       " insert into b select i, randomblob(4), i from c;");
+  Open(
+      "create table b (id integer, data blob, n integer);"
+      "insert into b values (1, x'00FF7F', null);"
+      "with recursive c(i) as (select 2 union all select i + 1 from c where i < 20000)"
+      " insert into b select i, randomblob(4), i from c;");
   const std::string csv = m_temp / "b.csv";
   RecordsetPtr rows = m_db.OpenRecordSet("SELECT * FROM b");
   std::vector<long> progress;
   std::string error;
-  ASSERT_TRUE(ExportRecordset(rows, ExportFormat::Csv, csv, [&](long n) { progress.push_back(n); return true; },
-                              &error))
+  ASSERT_TRUE(ExportRecordset(
+      rows, ExportFormat::Csv, csv,
+      [&](long n) {
+        progress.push_back(n);
+        return true;
+      },
+      &error))
       << error;
   const std::string bytes = ReadFile(csv);
   EXPECT_EQ(bytes.substr(0, bytes.find("\r\n", 20) + 2), "\"id\",\"data\",\"n\",\r\n\"1\",\"0x00FF7F\",\"\",\r\n");
@@ -206,14 +213,16 @@ TEST_F(TableExportTest, BinaryAndNullCellsAndLargeTablesStream) {
 }
 
 TEST_F(TableExportTest, StoppedOrFailedExportLeavesTheTargetAsItWas) {
-  Open("create table t (a integer);"
-       "with recursive c(i) as (select 1 union all select i + 1 from c where i < 10000)"
-       " insert into t select i from c;");
+  Open(
+      "create table t (a integer);"
+      "with recursive c(i) as (select 1 union all select i + 1 from c where i < 10000)"
+      " insert into t select i from c;");
   const std::string target = m_temp / "keep.csv";
   std::ofstream(target) << "old content";
   RecordsetPtr rows = m_db.OpenRecordSet("SELECT * FROM t");
   std::string error = "unset";
-  EXPECT_FALSE(ExportRecordset(rows, ExportFormat::Csv, target, [](long) { return false; }, &error));
+  EXPECT_FALSE(ExportRecordset(
+      rows, ExportFormat::Csv, target, [](long) { return false; }, &error));
   EXPECT_EQ(error, "");
   EXPECT_EQ(ReadFile(target), "old content");
   std::size_t entries = 0;

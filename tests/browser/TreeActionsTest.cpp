@@ -49,8 +49,8 @@ TEST_F(TreeActionsTest, ExportsEveryAwkwardTableAsCsvAndHtml) {
   EXPECT_EQ(choosers[0].initialFolder, Base());
   EXPECT_EQ(choosers[0].initialFileName, "*.csv");
   EXPECT_EQ(choosers[0].defaultExtension, "csv");
-  EXPECT_EQ(choosers[0].filters, (std::vector<vantrel::ui::FileFilter>{{"CSV形式(*.csv)", "*.csv"},
-                                                                       {"すべてのファイル(*.*)", "*.*"}}));
+  EXPECT_EQ(choosers[0].filters,
+            (std::vector<vantrel::ui::FileFilter>{{"CSV形式(*.csv)", "*.csv"}, {"すべてのファイル(*.*)", "*.*"}}));
   EXPECT_EQ(choosers[1].defaultExtension, "html");
   EXPECT_EQ(choosers[1].filters[0], (vantrel::ui::FileFilter{"HTML形式(*.htm;*.html)", "*.htm;*.html"}));
   EXPECT_EQ(MessageTexts().size(), 1u);  // the login's question only: an export ends silently
@@ -185,9 +185,9 @@ TEST_F(ScriptedActionsTest, DroppingAProcedureQuotesItsNameAndRefillsTheTree) {
 TEST_F(ScriptedActionsTest, ExportOnTheServerQuotesWithBracketsAndWritesBinaryAndNull) {
   StartWithRecorder();
   ASSERT_TRUE(ConnectServer());
-  m_server.AnswerRows("SELECT * FROM [T]]1]", vantrel::test::Fields({{"id", 3}, {"data", 128}, {"memo", 200}}),
-                      {{ado::Variant::FromI4(7), ado::Variant::FromBinary(std::string("\x01\xAB", 2)),
-                        ado::Variant::MakeNull()}});
+  m_server.AnswerRows(
+      "SELECT * FROM [T]]1]", vantrel::test::Fields({{"id", 3}, {"data", 128}, {"memo", 200}}),
+      {{ado::Variant::FromI4(7), ado::Variant::FromBinary(std::string("\x01\xAB", 2)), ado::Variant::MakeNull()}});
   Select(Find(View().TablesRoot(), "T]1"));
   const std::string csv = m_temp / "server.csv";
   m_dialogs.AnswerFile(csv);

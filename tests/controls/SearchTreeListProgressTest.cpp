@@ -93,11 +93,11 @@ TEST_F(SearchTreeTest, SearchableKeysAppendAndOthersEmptyTheText) {
     const char* text;  // the search text after the key, from "u"
   };
   const Case cases[] = {
-      {Qt::Key_7, Qt::NoModifier, "u7"},           {Qt::Key_7, Qt::KeypadModifier, "u7"},
-      {Qt::Key_Space, Qt::NoModifier, "u "},        {Qt::Key_Period, Qt::NoModifier, "u."},
-      {Qt::Key_Period, Qt::KeypadModifier, "u."},   {Qt::Key_Underscore, Qt::ShiftModifier, "u_"},
-      {Qt::Key_Shift, Qt::ShiftModifier, "u"},      {Qt::Key_CapsLock, Qt::NoModifier, "u"},
-      {Qt::Key_Backslash, Qt::NoModifier, ""},      {Qt::Key_F5, Qt::NoModifier, ""},
+      {Qt::Key_7, Qt::NoModifier, "u7"},          {Qt::Key_7, Qt::KeypadModifier, "u7"},
+      {Qt::Key_Space, Qt::NoModifier, "u "},      {Qt::Key_Period, Qt::NoModifier, "u."},
+      {Qt::Key_Period, Qt::KeypadModifier, "u."}, {Qt::Key_Underscore, Qt::ShiftModifier, "u_"},
+      {Qt::Key_Shift, Qt::ShiftModifier, "u"},    {Qt::Key_CapsLock, Qt::NoModifier, "u"},
+      {Qt::Key_Backslash, Qt::NoModifier, ""},    {Qt::Key_F5, Qt::NoModifier, ""},
       {Qt::Key_A, Qt::ControlModifier, ""},
   };
   for (const Case& c : cases) {
