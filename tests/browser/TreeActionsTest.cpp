@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -93,6 +94,44 @@ TEST_F(TreeActionsTest, ExportOffersOnlyTablesAndReportsAnUnwritableFile) {
   EXPECT_EQ(MessageTexts().back(), bad + " の書き込みに失敗しました\nNo such file or directory");
   EXPECT_NE(Log().find(bad + " の書き込みに失敗しました : No such file or directory\r\n"), std::string::npos);
   EXPECT_FALSE(qobject_cast<CProgressStatusBar*>(Frame().statusBar())->GetProgressBar()->isVisible());
+}
+
+TEST_F(TreeActionsTest, LargeExportKeepsTheWindowServedShowsProgressAndCannotBeClosedUnderIt) {
+  const std::string file = m_temp / "large.db";
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db,
+                 "create table big (id integer, text text);"
+                 "with recursive c(i) as (select 1 union all select i + 1 from c where i < 50000)"
+                 " insert into big select i, 'row ' || i from c;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  CMainFrame& frame = StartWithRecorder();
+  ASSERT_TRUE(Connect(FileLogin(file)));
+  Select(Find(View().TablesRoot(), "big"));
+  const std::string csv = m_temp / "big.csv";
+  m_dialogs.AnswerFile(csv);
+  // Runs as soon as the export lets the window work.
+  bool served = false;
+  bool progressShown = false;
+  std::string status;
+  QTimer::singleShot(0, [&] {
+    served = true;
+    progressShown = qobject_cast<CProgressStatusBar*>(frame.statusBar())->GetProgressBar()->isVisible();
+    status = frame.StatusMessage();
+    frame.close();
+  });
+  ASSERT_TRUE(Run(ID_EXPORT_CSV));
+  EXPECT_TRUE(served);
+  EXPECT_TRUE(progressShown);
+  EXPECT_EQ(status.rfind("エクスポートしています... ", 0), 0u) << status;
+  EXPECT_TRUE(frame.isVisible());  // the close waited for the export
+  EXPECT_FALSE(qobject_cast<CProgressStatusBar*>(frame.statusBar())->GetProgressBar()->isVisible());
+  const std::string bytes = ReadFile(csv);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 50001);
+  EXPECT_NE(bytes.find("\"50000\",\"row 50000\",\r\n"), std::string::npos);
 }
 
 TEST_F(TreeActionsTest, DeletingAnSqlFileAsksFirstAndRefillsTheFiles) {
