@@ -1,6 +1,7 @@
 #include "db/AdoDatabase.h"
 
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/log/AppLogWriter.h"
 #include "db/ReservedWords.h"
@@ -517,6 +519,25 @@ tagTABLEINFO* CAdoDatabase::GetTableInfo(const char* lpszTable) {
   return found != m_mapTableInfo.end() ? found->second.get() : nullptr;
 }
 
+namespace {
+
+// Schemas that hold the database system's own routines: the standard's
+// information schema and the catalogs of the common back ends.
+bool IsSystemSchema(const std::string& schema) {
+  for (const char* system : {"information_schema", "pg_catalog", "sys", "SYSIBM", "SYSFUN", "SYSPROC"}) {
+    if (schema.size() == std::strlen(system)) {
+      bool same = true;
+      for (std::size_t i = 0; i < schema.size() && same; ++i) {
+        same = std::tolower(static_cast<unsigned char>(schema[i])) == std::tolower(static_cast<unsigned char>(system[i]));
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 RecordsetPtr CAdoDatabase::GetColumns(const char* lpszTable) {
   m_strError.clear();
   const std::string sql = "sp_columns @table_name = " + sqlnames::QuoteLiteral(OrEmpty(lpszTable));
@@ -525,7 +546,35 @@ RecordsetPtr CAdoDatabase::GetColumns(const char* lpszTable) {
 
 RecordsetPtr CAdoDatabase::GetProcedures() {
   if (!IsConnect()) return nullptr;
-  return OpenRecordSet("select name from sysobjects where xtype='P'");
+  if (m_eDBType != DB_ODBC || m_eODBCType == ODBC_MICROSOFT) {
+    return OpenRecordSet("select name from sysobjects where xtype='P'");
+  }
+  // Other ODBC back ends have no sysobjects: the driver's catalog lists
+  // their procedures and functions, less the system's own.
+  m_strError.clear();
+  const ado::ConnectionPtr connection = ConnectionObject();
+  if (!connection) return nullptr;
+  try {
+    RecordsetPtr catalog = connection->OpenSchema(ado::adSchemaProcedures);
+    if (!catalog) {
+      DispError(connection->ErrorText().c_str());
+      return nullptr;
+    }
+    std::vector<ado::Variant> names;
+    const long schemaField = catalog->FieldIndex("PROCEDURE_SCHEMA");
+    const long nameField = catalog->FieldIndex("PROCEDURE_NAME");
+    while (!catalog->IsEOF()) {
+      if (!IsSystemSchema(catalog->ValueAt(schemaField).ToString())) names.push_back(catalog->ValueAt(nameField));
+      if (!catalog->MoveNext()) break;
+    }
+    ado::FieldInfo name;
+    name.name = "name";
+    name.type = ado::adVarWChar;
+    return ado::Recordset::FromRows({name}, std::move(names));
+  } catch (...) {
+    DispCurrentException();
+  }
+  return nullptr;
 }
 
 CColumnInfo* CAdoDatabase::GetColumnInfo(const char* lpszTable) {

@@ -157,7 +157,9 @@ class CAdoDatabase {
   tagTABLEINFO* GetTableInfo(const char* lpszTable);
   // The table's columns as sp_columns lists them; null on failure.
   RecordsetPtr GetColumns(const char* lpszTable);
-  // One row per stored procedure (field name); null when not connected or on failure.
+  // One row per stored procedure (field name); null when not connected or on
+  // failure. SQL Server-like sessions ask sysobjects; other ODBC back ends
+  // give their catalog's procedures and functions, system schemas left out.
   RecordsetPtr GetProcedures();
   // The columns of exactly that table (case-sensitive), in the schema's order,
   // in a new collection that the caller deletes. Where several schemas have

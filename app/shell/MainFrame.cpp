@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "app/browser/TolvaneView.h"
+#include "controls/ProgressStatusBar.h"
 #include "app/connection/DbSelectBar.h"
 #include "app/execution/ResultView.h"
 #include "app/execution/SqlHistory.h"
@@ -286,11 +287,13 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::CreateStatusBar() {
-  QStatusBar* bar = statusBar();
+  // Its progress bar shows how far a table export has come.
+  auto* bar = new CProgressStatusBar(this);
+  setStatusBar(bar);
   m_searchPane = new QLabel(bar);
   m_searchPane->setObjectName("59143");
   m_searchPane->setMinimumWidth(m_searchPane->fontMetrics().horizontalAdvance(QString::fromUtf8(kSearchPaneSizeText)));
-  bar->addPermanentWidget(m_searchPane);
+  bar->AddPane(m_searchPane);
   // The lock-key panes: Qt cannot read the lock keys' states, so they show greyed.
   constexpr std::pair<int, const char*> kIndicators[] = {
       {ID_INDICATOR_KANA, "カナ"}, {ID_INDICATOR_CAPS, "CAP"}, {ID_INDICATOR_NUM, "NUM"}, {ID_INDICATOR_SCRL, "SCRL"}};
@@ -298,7 +301,7 @@ void CMainFrame::CreateStatusBar() {
     auto* pane = new QLabel(QString::fromUtf8(text), bar);
     pane->setObjectName(QString::number(id));
     pane->setEnabled(false);
-    bar->addPermanentWidget(pane);
+    bar->AddPane(pane);
   }
 }
 

@@ -108,6 +108,8 @@ RecordsetPtr Connection::OpenSchema(int schema) {
       rowset = m_session->Tables();
     } else if (schema == adSchemaColumns) {
       rowset = m_session->Columns();
+    } else if (schema == adSchemaProcedures) {
+      rowset = m_session->Procedures();
     } else {
       m_error = "スキーマ " + std::to_string(schema) + " には対応していません。";
       return nullptr;

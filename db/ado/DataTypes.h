@@ -46,6 +46,7 @@ enum FieldAttributeEnum : long {
 
 enum SchemaEnum : int {
   adSchemaColumns = 4,
+  adSchemaProcedures = 16,
   adSchemaTables = 20,
 };
 

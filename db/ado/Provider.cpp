@@ -1,5 +1,7 @@
 #include "db/ado/Provider.h"
 
+#include "db/ado/SchemaFields.h"
+
 #include <mutex>
 #include <utility>
 
@@ -85,6 +87,12 @@ void UnregisterProvider(int token) {
   Registry& registry = GetRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   std::erase_if(registry.entries, [token](const Registration& entry) { return entry.token == token; });
+}
+
+Rowset Session::Procedures() {
+  Rowset rowset;
+  rowset.fields = ProceduresSchemaFields();
+  return rowset;
 }
 
 }  // namespace ado::provider

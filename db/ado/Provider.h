@@ -56,6 +56,10 @@ class Session {
   // DATA_TYPE (I2, DataTypeEnum), CHARACTER_MAXIMUM_LENGTH (I8 or Null)).
   virtual Rowset Tables() = 0;
   virtual Rowset Columns() = 0;
+  // Procedures and functions of every schema as the catalog lists them
+  // (PROCEDURE_CATALOG, PROCEDURE_SCHEMA, PROCEDURE_NAME); none where the
+  // provider has no such catalog.
+  virtual Rowset Procedures();
   // Stops the running statement, if any. Any thread; never throws.
   virtual void Cancel() noexcept = 0;
   // Closes the connection. Throws Error when the close fails.

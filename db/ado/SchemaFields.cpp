@@ -29,6 +29,14 @@ std::vector<FieldInfo> TablesSchemaFields() {
   };
 }
 
+std::vector<FieldInfo> ProceduresSchemaFields() {
+  return {
+      Describe("PROCEDURE_CATALOG", adVarWChar, kNameSize, true),
+      Describe("PROCEDURE_SCHEMA", adVarWChar, kNameSize, true),
+      Describe("PROCEDURE_NAME", adVarWChar, kNameSize, false),
+  };
+}
+
 std::vector<FieldInfo> ColumnsSchemaFields() {
   return {
       Describe("TABLE_CATALOG", adVarWChar, kNameSize, true),

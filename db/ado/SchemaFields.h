@@ -25,6 +25,12 @@ enum ColumnsColumn : int {
   kColumnsColumnCount
 };
 
+// Field positions of the procedures rowset (adSchemaProcedures).
+enum ProceduresColumn : int { kProceduresCatalog, kProceduresSchema, kProceduresName, kProceduresColumnCount };
+
+// PROCEDURE_CATALOG, PROCEDURE_SCHEMA, PROCEDURE_NAME (String or Null).
+std::vector<FieldInfo> ProceduresSchemaFields();
+
 // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE (String or Null).
 std::vector<FieldInfo> TablesSchemaFields();
 

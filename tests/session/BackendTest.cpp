@@ -138,9 +138,16 @@ TEST_P(BackendTest, StatementsAndFieldValuesWithJapaneseText) {
   EXPECT_STRNE(m_db->GetError(), "");
   EXPECT_EQ(m_db->OpenRecordSet("select * from 存在しない表"), nullptr);
   EXPECT_STRNE(m_db->GetError(), "");
-  // sysobjects exists only on SQL Server.
-  EXPECT_EQ(m_db->GetProcedures(), nullptr);
-  EXPECT_STRNE(m_db->GetError(), "");
+  // sysobjects exists only on SQL Server; other ODBC back ends list their
+  // procedures from the driver's catalog.
+  if (m_db->DBType() == DB_ODBC) {
+    RecordsetPtr procedures = m_db->GetProcedures();
+    ASSERT_NE(procedures, nullptr) << m_db->GetError();
+    EXPECT_EQ(procedures->FieldIndex("name"), 0);
+  } else {
+    EXPECT_EQ(m_db->GetProcedures(), nullptr);
+    EXPECT_STRNE(m_db->GetError(), "");
+  }
 }
 
 TEST_P(BackendTest, UpdateThroughExecSqlIsSeenByTheNextQuery) {

@@ -126,6 +126,29 @@ provider::Rowset OdbcSession::Tables() {
   return rowset;
 }
 
+provider::Rowset OdbcSession::Procedures() {
+  auto statement = NewStatement();
+  SQLHSTMT stmt = statement->Handle();
+  {
+    OdbcStatement::BusyGuard busy(*statement);
+    OdbcDiagnostics::Check(SQLProceduresW(stmt, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, stmt,
+                           "SQLProceduresW", m_connection->IsWide());
+  }
+  OdbcCursor cursor(std::move(statement));
+  const size_t width = cursor.Fields().size();
+  if (width < 3) throw Error("SQLProceduresW の結果の列が " + std::to_string(width) + " 個しかありません（3 個以上のはずです）。");
+  std::vector<Variant> all = ReadAll(cursor);
+
+  provider::Rowset rowset;
+  rowset.fields = provider::ProceduresSchemaFields();
+  const size_t rows = all.size() / width;
+  rowset.values.reserve(rows * 3);
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t c = 0; c < 3; ++c) rowset.values.push_back(std::move(all[r * width + c]));
+  }
+  return rowset;
+}
+
 std::vector<Variant> OdbcSession::ColumnRows(bool everySchema, size_t& width) {
   auto statement = NewStatement();
   SQLHSTMT stmt = statement->Handle();

@@ -28,6 +28,7 @@ class OdbcSession : public provider::Session {
   std::unique_ptr<provider::Cursor> Execute(const std::string& sql, long timeoutSeconds) override;
   provider::Rowset Tables() override;
   provider::Rowset Columns() override;
+  provider::Rowset Procedures() override;
   void Cancel() noexcept override;
   void Close() override;
 

@@ -1,0 +1,122 @@
+#include "app/browser/TableExport.h"
+
+#include <chrono>
+#include <future>
+
+#include "app/browser/ExportFile.h"
+#include "app/execution/ValueText.h"
+#include "db/ado/Recordset.h"
+
+namespace {
+
+constexpr long kRowsPerBlock = 4096;
+constexpr std::chrono::milliseconds kCommitPoll{10};
+
+const ExportLayout kCsv = {"", "\r\n", "", "\r\n", "", &AppendCsvCell};
+const ExportLayout kHtml = {
+    "<html lang=\"ja\">\r\n<head>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table border>\r\n<tr>",
+    "</tr>\r\n",
+    "<tr>",
+    "</tr>\r\n",
+    "</table>\r\n</body>\r\n</html>",
+    &AppendHtmlCell};
+
+}  // namespace
+
+std::string ExportValueText(const ado::Variant& value) {
+  if (value.IsNullOrEmpty()) return {};
+  return CValueText::FromVariant(value).text;
+}
+
+void AppendCsvCell(std::string& line, std::string_view text) {
+  line.push_back('"');
+  for (const char c : text) {
+    if (c == '"') line.push_back('"');
+    line.push_back(c);
+  }
+  line.append("\",");
+}
+
+void AppendHtmlCell(std::string& line, std::string_view text) {
+  line.append("<td>");
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        line.append("&amp;");
+        break;
+      case '<':
+        line.append("&lt;");
+        break;
+      case '>':
+        line.append("&gt;");
+        break;
+      case '"':
+        line.append("&quot;");
+        break;
+      default:
+        line.push_back(c);
+    }
+  }
+  line.append("</td>");
+}
+
+const ExportLayout& LayoutOf(ExportFormat format) { return format == ExportFormat::Csv ? kCsv : kHtml; }
+
+bool ExportRecordset(const RecordsetPtr& recordset, ExportFormat format, const std::string& path,
+                     const std::function<bool(long)>& onProgress, std::string* error) {
+  if (!recordset) {
+    if (error != nullptr) *error = "no record set";
+    return false;
+  }
+  const ExportLayout& layout = LayoutOf(format);
+  CExportFile file;
+  if (!file.Open(path, error)) return false;
+
+  std::string block(layout.head);
+  const long fields = recordset->FieldCount();
+  for (long i = 0; i < fields; ++i) layout.appendCell(block, recordset->GetFieldInfo(i).name);
+  block.append(layout.headerEnd);
+
+  // Values by position: a result may hold two columns of one name, and each
+  // keeps its own value.
+  long rows = 0;
+  std::string cell;
+  while (!recordset->IsEOF()) {
+    block.append(layout.rowStart);
+    for (long i = 0; i < fields; ++i) {
+      const ado::Variant& value = recordset->ValueAt(i);
+      if (value.IsNullOrEmpty()) {
+        layout.appendCell(block, {});
+      } else if (value.Kind() == ado::VariantKind::String) {
+        layout.appendCell(block, value.Text());
+      } else {
+        cell = CValueText::FromVariant(value).text;
+        layout.appendCell(block, cell);
+      }
+    }
+    block.append(layout.rowEnd);
+    ++rows;
+    if (!recordset->MoveNext()) {
+      // A fetch that failed midway: the file would lack rows.
+      if (error != nullptr) *error = recordset->ErrorText();
+      return false;
+    }
+    if (rows % kRowsPerBlock == 0) {
+      if (!file.Write(block, error)) return false;
+      block.clear();
+      if (onProgress && !onProgress(rows)) {
+        if (error != nullptr) error->clear();
+        return false;
+      }
+    }
+  }
+  block.append(layout.tail);
+  if (!file.Write(block, error)) return false;
+  if (!onProgress) return file.Commit(error);
+  onProgress(rows);
+  // Flushing a large file to disk takes a while: it happens on a thread of
+  // its own while the caller's progress (and painting) goes on.
+  std::future<bool> committed = std::async(std::launch::async, [&file, error] { return file.Commit(error); });
+  while (committed.wait_for(kCommitPoll) != std::future_status::ready) onProgress(rows);
+  return committed.get();
+}

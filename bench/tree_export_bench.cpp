@@ -1,0 +1,213 @@
+// The object browser with the real main frame on the offscreen platform:
+//   export  CSV export of the 1,000,000-row table of data_access_bench
+//           (bench_rows) from a SQLite file through the tree's export command,
+//           against `sqlite3 -csv FILE "SELECT * FROM bench_rows" > out.csv`
+//           on the same file, with the peak resident memory above the idle
+//           program and the longest gap between the ticks of a 5 ms timer on
+//           the UI thread (the UI stall);
+//   tree    filling the tree for a database of 10,000 tables, and the time
+//           of each key of an incremental search in it.
+// Usage: tree_export_bench [rows] [tables] (defaults 1000000 and 10000); with
+// TREE_BENCH_GAPS=1 every UI tick gap over 50 ms of the export is printed.
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/browser/TolvaneView.h"
+#include "app/shell/Hints.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/TolvaneApp.h"
+#include "app/shell/TolvaneDoc.h"
+#include "bench/BenchRows.h"
+#include "bench/ProcStatus.h"
+#include "db/AdoDatabase.h"
+#include "platform/ui/FileChooser.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bench::Mib;
+using bench::StatusBytes;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Millis(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// sqlite3 -csv on the file with stdout going to output; the seconds it took.
+double TimeSqlite3Csv(const std::string& file, const std::string& output) {
+  std::fflush(stdout);
+  const Clock::time_point start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (std::freopen(output.c_str(), "w", stdout) == nullptr) _exit(127);
+    execlp("sqlite3", "sqlite3", "-csv", file.c_str(), "SELECT * FROM bench_rows", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    bench::Fail("sqlite3 -csv failed (is the sqlite3 shell installed?)");
+  return Seconds(start);
+}
+
+void CreateManyTables(const std::string& path, int tables) {
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) bench::Fail("cannot create " + path);
+  std::string sql = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;";
+  for (int i = 0; i < tables; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "t%05d", i);
+    sql += std::string("CREATE TABLE ") + name + " (id integer, name text);";
+  }
+  sql += "COMMIT;";
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) bench::Fail(sqlite3_errmsg(db));
+  sqlite3_close(db);
+}
+
+void Connect(CTolvaneApp& app, CMainFrame& frame, const std::string& file) {
+  CAdoDatabase& db = *frame.GetDatabase();
+  if (db.IsConnected()) db.Close();
+  if (!db.ConnectAccess(file.c_str(), "Microsoft.Jet.OLEDB.4.0")) bench::Fail(db.GetError());
+  app.Settings().m_database = file;
+}
+
+QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) {
+  for (int i = 0; i < parent->childCount(); ++i) {
+    if (parent->child(i)->text(0) == text) return parent->child(i);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const int tables = argc > 2 ? std::atoi(argv[2]) : 10000;
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("vantrel_tree_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(base / "run");
+  setenv("VANTREL_HOME", base.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+  setenv("VANTREL_RUNTIME_DIR", (base / "run").c_str(), 1);
+
+  const std::string rowsFile = (base / "rows.db").string();
+  const std::string tablesFile = (base / "tables.db").string();
+  std::printf("creating %ld rows and %d tables...\n", rows, tables);
+  bench::CreateSqlite(rowsFile, rows);
+  CreateManyTables(tablesFile, tables);
+
+  const std::string peerCsv = (base / "peer.csv").string();
+  TimeSqlite3Csv(rowsFile, peerCsv);  // the file in the page cache for both
+  const double peerSeconds = TimeSqlite3Csv(rowsFile, peerCsv);
+  std::printf("sqlite3 -csv > out.csv        %8.3f s   %.1f MiB\n", peerSeconds,
+              Mib(static_cast<long long>(std::filesystem::file_size(peerCsv))));
+
+  int argcQt = 1;
+  char name[] = "tree_export_bench";
+  char* argvQt[] = {name, nullptr};
+  QApplication qapp(argcQt, argvQt);
+  {
+    CTolvaneApp app(base.string() + "/");
+    if (!app.InitInstance()) bench::Fail("the main frame could not be created");
+    CMainFrame& frame = *app.MainFrame();
+    CTolvaneView& view = *frame.TreeView();
+    QTreeWidget& tree = *view.Tree();
+    QApplication::processEvents();
+
+    // ---- export ----------------------------------------------------------
+    Connect(app, frame, rowsFile);
+    frame.GetDocument()->UpdateAllViews(nullptr, HINT_CONNECT);
+    QTreeWidgetItem* table = FindChild(view.TablesRoot(), "bench_rows");
+    if (table == nullptr) bench::Fail("bench_rows is not in the tree");
+    tree.setCurrentItem(table);
+    const std::string ownCsv = (base / "own.csv").string();
+    vantrel::ui::SetFileChooserHandler([&](const vantrel::ui::FileChooserRequest&) { return ownCsv; });
+    QApplication::processEvents();
+
+    std::ofstream("/proc/self/clear_refs") << "5";  // peak RSS from here on
+    const long long idle = StatusBytes("VmRSS");
+    Clock::time_point lastTick = Clock::now();
+    Clock::time_point exportStart = lastTick;
+    double longestGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      const double gap = std::chrono::duration<double, std::milli>(now - lastTick).count();
+      if (gap > 50 && std::getenv("TREE_BENCH_GAPS") != nullptr)
+        std::printf("  gap %.0f ms ending at %.0f ms\n", gap, Millis(exportStart));
+      longestGap = std::max(longestGap, gap);
+      lastTick = now;
+    });
+    ticker.start(5);
+    exportStart = Clock::now();
+    const Clock::time_point start = Clock::now();
+    lastTick = start;
+    view.ExportTable(ExportFormat::Csv);
+    const double ownSeconds = Seconds(start);
+    QApplication::processEvents();  // the last gap, up to the end of the export
+    ticker.stop();
+    const long long peak = StatusBytes("VmHWM");
+    if (!std::filesystem::exists(ownCsv)) bench::Fail("the export wrote nothing");
+    std::printf("CSV export through the tree   %8.3f s   %.1f MiB   %.2fx sqlite3 -csv (target <= 1.5x)\n", ownSeconds,
+                Mib(static_cast<long long>(std::filesystem::file_size(ownCsv))), ownSeconds / peerSeconds);
+    std::printf("  peak RSS above idle %.1f MiB (target <= 50 MiB); longest UI tick gap %.1f ms (target <= 100 ms)\n",
+                Mib(peak - idle), longestGap);
+
+    // ---- tree of many tables ---------------------------------------------
+    Connect(app, frame, tablesFile);
+    const Clock::time_point fillStart = Clock::now();
+    frame.GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH_ALL);
+    view.TablesRoot()->setExpanded(true);
+    QApplication::processEvents();  // the expanded group painted
+    const double fillMs = Millis(fillStart);
+    std::printf("tree fill, %d tables          %8.1f ms (target <= 1000 ms)\n", view.TablesRoot()->childCount(),
+                fillMs);
+
+    tree.setFocus();
+    std::vector<double> keyMs;
+    const auto type = [&](const char* text) {
+      tree.setCurrentItem(view.TablesRoot());
+      for (const char* c = text; *c != '\0'; ++c) {
+        const int key = *c >= 'a' && *c <= 'z' ? Qt::Key_A + (*c - 'a') : Qt::Key_0 + (*c - '0');
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(*c)));
+        const Clock::time_point keyStart = Clock::now();
+        QApplication::sendEvent(&tree, &press);
+        QApplication::processEvents();  // the moved selection painted
+        keyMs.push_back(Millis(keyStart));
+      }
+    };
+    type("t09999");  // walks most of the group
+    type("zzz");     // matches nothing: walks every item
+    double worst = 0;
+    double sum = 0;
+    for (double ms : keyMs) {
+      worst = std::max(worst, ms);
+      sum += ms;
+    }
+    std::printf("incremental search, %zu keys   mean %.2f ms, worst %.2f ms a key (target <= 16 ms)\n", keyMs.size(),
+                sum / static_cast<double>(keyMs.size()), worst);
+    app.ExitInstance();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(base, ignored);
+  return 0;
+}
