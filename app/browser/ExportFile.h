@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/AtomicFile.h"
+
 class CExportFile {
  public:
   CExportFile() = default;
@@ -44,8 +46,7 @@ class CExportFile {
   bool Fail(int errorNumber, std::string* error);
 
   std::string m_path;
-  std::string m_tempPath;
-  int m_fd = -1;
+  vantrel::files::AtomicFileWriter m_file;
   bool m_utf8 = false;
   std::string m_buffer;   // encoded bytes not written yet
   std::string m_encoded;  // reused for each piece's cp932 form

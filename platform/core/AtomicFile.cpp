@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,47 +76,96 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& tempPat
 
 }  // namespace
 
-bool WriteFileAtomicWithMode(const std::string& path, std::string_view bytes, mode_t mode, bool keepExistingMode,
-                             std::string* error) {
-  const std::string target = ResolveTarget(path);
-  std::string tempPath;
-  const int fd = CreateTemporary(target, mode, tempPath);
-  if (fd < 0) {
-    SetError(error, "cannot create a temporary file for " + path, errno);
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
+  if (this != &other) {
+    Abort();
+    m_target = std::move(other.m_target);
+    m_tempPath = std::move(other.m_tempPath);
+    m_fd = other.m_fd;
+    other.m_fd = -1;
+    other.m_tempPath.clear();
+  }
+  return *this;
+}
+
+bool AtomicFileWriter::Open(const std::string& path, mode_t mode) {
+  Abort();
+  m_target = ResolveTarget(path);
+  m_fd = CreateTemporary(m_target, mode, m_tempPath);
+  if (m_fd < 0) {
+    m_tempPath.clear();
     return false;
   }
-  const auto fail = [&](const std::string& what) {
-    const int saved = errno;
-    close(fd);
-    unlink(tempPath.c_str());
-    SetError(error, what + " " + path, saved);
+  return true;
+}
+
+bool AtomicFileWriter::Fail() {
+  const int saved = errno;
+  Abort();
+  errno = saved;
+  return false;
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes) {
+  if (m_fd < 0) {
+    errno = EBADF;
     return false;
-  };
+  }
+  return WriteAll(m_fd, bytes) || Fail();
+}
+
+bool AtomicFileWriter::Commit(bool keepExistingMode) {
+  if (m_fd < 0) {
+    errno = EBADF;
+    return false;
+  }
   struct stat existing {};
-  if (keepExistingMode && stat(target.c_str(), &existing) == 0) {
+  if (keepExistingMode && stat(m_target.c_str(), &existing) == 0) {
     // The replacement keeps the permissions the user gave the old file.
-    if (fchmod(fd, existing.st_mode & 07777) != 0) return fail("cannot set the permissions of");
+    if (fchmod(m_fd, existing.st_mode & 07777) != 0) return Fail();
   }
-  if (!WriteAll(fd, bytes)) return fail("cannot write");
-  if (fsync(fd) != 0) return fail("cannot flush");
-  if (close(fd) != 0) {
-    const int saved = errno;
-    unlink(tempPath.c_str());
-    SetError(error, "cannot write " + path, saved);
-    return false;
-  }
-  if (rename(tempPath.c_str(), target.c_str()) != 0) {
-    const int saved = errno;
-    unlink(tempPath.c_str());
-    SetError(error, "cannot replace " + path, saved);
-    return false;
-  }
+  if (fsync(m_fd) != 0) return Fail();
+  const int fd = m_fd;
+  m_fd = -1;
+  if (close(fd) != 0 || rename(m_tempPath.c_str(), m_target.c_str()) != 0) return Fail();
+  m_tempPath.clear();
   // Make the rename itself durable; the content is already on disk, so a
   // failure here is not reported as a failed write.
-  const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     fsync(folder);
     close(folder);
+  }
+  return true;
+}
+
+void AtomicFileWriter::Abort() {
+  if (m_fd >= 0) {
+    close(m_fd);
+    m_fd = -1;
+  }
+  if (!m_tempPath.empty()) {
+    unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+  }
+}
+
+bool WriteFileAtomicWithMode(const std::string& path, std::string_view bytes, mode_t mode, bool keepExistingMode,
+                             std::string* error) {
+  AtomicFileWriter file;
+  if (!file.Open(path, mode)) {
+    SetError(error, "cannot create a temporary file for " + path, errno);
+    return false;
+  }
+  if (!file.Write(bytes)) {
+    SetError(error, "cannot write " + path, errno);
+    return false;
+  }
+  if (!file.Commit(keepExistingMode)) {
+    SetError(error, "cannot replace " + path, errno);
+    return false;
   }
   return true;
 }

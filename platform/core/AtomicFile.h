@@ -34,6 +34,41 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 bool WriteFileAtomicWithMode(const std::string& path, std::string_view bytes, mode_t mode, bool keepExistingMode,
                              std::string* error = nullptr);
 
+// A file written in pieces that replaces its target only when committed: the
+// pieces go to a temporary beside the target (named as above), Commit flushes
+// it to disk and renames it over the target; Abort, a failure or destruction
+// without Commit removes it and leaves the target as it was. On failure a call
+// returns false with errno set to the system's reason. Any thread; one thread
+// at a time.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  // Takes over other's temporary; this one's own is removed first.
+  AtomicFileWriter& operator=(AtomicFileWriter&& other) noexcept;
+
+  // Creates the temporary for path (a symbolic link's target is replaced, not
+  // the link) with mode for a new file (the umask applies).
+  bool Open(const std::string& path, mode_t mode = 0666);
+  bool Write(std::string_view bytes);
+  // With keepExistingMode an existing target's permissions carry over.
+  bool Commit(bool keepExistingMode = true);
+  void Abort();
+
+  bool IsOpen() const { return m_fd >= 0; }
+  // The temporary's path while open, for reading back what was written.
+  const std::string& TemporaryPath() const { return m_tempPath; }
+
+ private:
+  bool Fail();
+
+  std::string m_target;
+  std::string m_tempPath;
+  int m_fd = -1;
+};
+
 // Reads the whole file into bytes. Returns false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
