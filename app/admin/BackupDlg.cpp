@@ -35,12 +35,7 @@ CBackupDlg::CBackupDlg(QWidget* parent, std::string database)
   form->addRow(nameLabel, m_nameEdit);
   form->addRow(pathLabel, pathRow);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  admin::SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
-  admin::SetControlId(buttons->button(QDialogButtonBox::Cancel), 2);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = admin::AddOkCancelButtons(this);
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
 
   auto* layout = new QVBoxLayout(this);

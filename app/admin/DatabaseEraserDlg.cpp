@@ -40,12 +40,7 @@ CDatabaseEraserDlg::CDatabaseEraserDlg(QWidget* parent, CAdoDatabase* database, 
   setWindowTitle(QString::fromUtf8("データベースイレーサー"));
   m_list = new CCheckListCtrl(this);
   admin::SetControlId(m_list, IDC_LIST);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  admin::SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
-  admin::SetControlId(buttons->button(QDialogButtonBox::Cancel), 2);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = admin::AddOkCancelButtons(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_list, 1);
   layout->addWidget(buttons);

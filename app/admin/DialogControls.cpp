@@ -1,5 +1,9 @@
 #include "app/admin/DialogControls.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include "platform/ui/FileChooser.h"
 
 namespace admin {
@@ -13,6 +17,16 @@ std::string ChooseAnyFile(QWidget* owner, bool newFile) {
   request.filters = {{"すべて(*.*)", "*"}};
   request.overwritePrompt = true;
   return vantrel::ui::ChooseFile(request).value_or(std::string());
+}
+
+QDialogButtonBox* AddOkCancelButtons(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), 2);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
 }
 
 }  // namespace admin

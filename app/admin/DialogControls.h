@@ -7,6 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+class QDialog;
+class QDialogButtonBox;
+
 namespace admin {
 
 inline void SetControlId(QWidget* control, int id) { control->setObjectName(QString::number(id)); }
@@ -14,6 +17,10 @@ inline void SetControlId(QWidget* control, int id) { control->setObjectName(QStr
 inline QWidget* FindControl(const QWidget* dialog, int id) {
   return dialog->findChild<QWidget*>(QString::number(id));
 }
+
+// The OK (id 1) and キャンセル (id 2) buttons of a dialog, wired to its
+// accept and reject.
+QDialogButtonBox* AddOkCancelButtons(QDialog* dialog);
 
 // The file chooser of the backup and restore dialogs, showing every file.
 // newFile lets the user name a file that does not exist yet (a backup's

@@ -32,13 +32,8 @@ CGenerateSqlDlg::CGenerateSqlDlg(QWidget* parent) : QDialog(parent) {
   procedureLayout->addWidget(m_outputProcedures);
   procedureLayout->addWidget(m_procedureList, 1);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons = admin::AddOkCancelButtons(this);
   m_ok = buttons->button(QDialogButtonBox::Ok);
-  admin::SetControlId(m_ok, 1);
-  admin::SetControlId(buttons->button(QDialogButtonBox::Cancel), 2);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(m_outputProcedures, &QCheckBox::clicked, this, [this] { OnOutputProcedures(); });
   for (CCheckListCtrl* list : {m_tableList, m_procedureList}) {
     connect(list, &CCheckListCtrl::KeyDown, this,

@@ -48,12 +48,7 @@ CRestoreDlg::CRestoreDlg(QWidget* parent) : QDialog(parent) {
   addRow("データベース名(&N):", m_nameEdit, nullptr);
   addRow("復元先(&R):", m_folderEdit, browseFolder);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  admin::SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
-  admin::SetControlId(buttons->button(QDialogButtonBox::Cancel), 2);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = admin::AddOkCancelButtons(this);
   connect(browseFile, &QPushButton::clicked, this, [this] { OnBrowseFile(); });
   connect(browseFolder, &QPushButton::clicked, this, [this] { OnBrowseFolder(); });
 
