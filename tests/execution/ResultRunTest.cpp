@@ -437,7 +437,9 @@ class StopTest : public BackendRunTest {
     return GetParam() == Backend::Sqlite
                ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000000) "
                  "SELECT x, NULL AS n FROM c"
-               : "SELECT g AS x, NULL AS n FROM generate_series(1, 100000000) g";
+               // In the select list the series streams; in FROM the server
+               // would build all of it first.
+               : "SELECT generate_series(1, 100000000) AS x, NULL AS n";
   }
 };
 
