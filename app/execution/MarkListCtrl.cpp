@@ -160,13 +160,24 @@ void CMarkListCtrl::SelectAllRows() {
 
 std::string CMarkListCtrl::GetCopyText() const {
   const int columns = GetColumnCount();
+  const std::vector<std::pair<int, int>> ranges = SelectedRowRanges();
+  // Sized once: a million rows are built in one block, never copied to grow.
+  std::size_t size = 2 + static_cast<std::size_t>(columns);
+  for (int c = 0; c < columns; ++c) size += m_model->GetHeaderText(c).size();
+  for (const auto& [first, last] : ranges) {
+    for (int row = first; row <= last; ++row) {
+      size += 2 + static_cast<std::size_t>(columns);
+      for (int c = 0; c < columns; ++c) size += m_model->CellText(row, c).size();
+    }
+  }
   std::string text;
+  text.reserve(size);
   for (int c = 0; c < columns; ++c) {
     text += m_model->GetHeaderText(c);
     text += '\t';
   }
   text += "\r\n";
-  for (const auto& [first, last] : SelectedRowRanges()) {
+  for (const auto& [first, last] : ranges) {
     for (int row = first; row <= last; ++row) {
       for (int c = 0; c < columns; ++c) {
         text += m_model->CellText(row, c);
@@ -212,6 +223,18 @@ int CMarkListCtrl::AutoFitColumns() {
     for (int row : sample) {
       const QModelIndex index = m_model->index(row, c);
       content = std::max(content, itemDelegateForIndex(index)->sizeHint(option, index).width() + gridWidth);
+    }
+    // The longest text the column has had, wherever its row is, measured as
+    // the delegate measures a cell.
+    const std::string_view longest = m_model->LongestText(c);
+    if (!longest.empty()) {
+      QStyleOptionViewItem cell = option;
+      cell.features |= QStyleOptionViewItem::HasDisplay;
+      cell.text = QString::fromUtf8(longest.data(), static_cast<qsizetype>(longest.size()));
+      PutOnOneLine(cell.text);
+      const QWidget* widget = this;
+      content = std::max(content, style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), widget).width() +
+                                      gridWidth);
     }
     int header = horizontalHeader()->sectionSizeHint(c);
     if (c == columns - 1) header = std::max(header, viewport()->width() - used);

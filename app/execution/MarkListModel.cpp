@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -113,13 +114,28 @@ void CMarkListModel::Batch::Clear() {
 
 CMarkListModel::CMarkListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-CMarkListModel::~CMarkListModel() = default;
+CMarkListModel::~CMarkListModel() { JoinDisposal(); }
+
+void CMarkListModel::JoinDisposal() {
+  if (m_disposal.joinable()) m_disposal.join();
+}
+
+void CMarkListModel::NoteText(std::size_t column, std::string_view text) {
+  if (column < m_columns.size() && text.size() > m_columns[column].longest.size()) {
+    m_columns[column].longest.assign(text);
+  }
+}
+
+std::string_view CMarkListModel::LongestText(int column) const {
+  if (column < 0 || column >= GetColumnCount()) return {};
+  return m_columns[column].longest;
+}
 
 int CMarkListModel::InsertColumn(int column, std::string_view header, Qt::Alignment alignment) {
   if (column < 0) return -1;
   column = std::min(column, GetColumnCount());
   beginInsertColumns(QModelIndex(), column, column);
-  m_columns.insert(m_columns.begin() + column, Column{std::string(header), alignment});
+  m_columns.insert(m_columns.begin() + column, Column{std::string(header), alignment, {}});
   std::vector<std::string_view> cells;
   std::vector<int> marks;
   for (RowBlock& row : m_rows) {
@@ -160,6 +176,7 @@ int CMarkListModel::InsertItem(int row, std::string_view text) {
   row = std::min(row, GetItemCount());
   std::vector<std::string_view> cells(m_columns.size());
   if (!cells.empty()) cells[0] = text;
+  NoteText(0, text);
   std::vector<int> marks(m_columns.size(), 0);
   RowBlock block = BuildRow(cells, marks);
   beginInsertRows(QModelIndex(), row, row);
@@ -178,6 +195,7 @@ bool CMarkListModel::SetItemText(int row, int column, std::string_view text) {
   // text may point into this very row, so the new block is built before the
   // old one goes.
   cells[column] = text;
+  NoteText(static_cast<std::size_t>(column), text);
   RowBlock rebuilt = BuildRow(cells, marks);
   block = std::move(rebuilt);
   const QModelIndex changed = index(row, column);
@@ -202,9 +220,19 @@ bool CMarkListModel::DeleteItem(int row) {
 
 void CMarkListModel::DeleteAllItems() {
   beginResetModel();
-  // Swap rather than clear so that a million-row result gives its memory back.
-  std::vector<RowBlock>().swap(m_rows);
+  std::deque<RowBlock> rows;
+  rows.swap(m_rows);
+  for (Column& column : m_columns) std::string().swap(column.longest);
   endResetModel();
+  if (rows.empty()) return;
+  // Freeing millions of rows takes a good part of a second: a thread of its
+  // own does it (one at a time, so a series of refreshes cannot pile up).
+  JoinDisposal();
+  try {
+    m_disposal = std::thread([rows = std::move(rows)]() mutable { rows.clear(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the rows go here, when rows leaves scope.
+  }
 }
 
 int CMarkListModel::AppendRows(Batch&& batch) {
@@ -225,6 +253,7 @@ int CMarkListModel::AppendRows(Batch&& batch) {
         const std::size_t begin = cell == 0 ? 0 : batch.m_cellEnds[cell - 1];
         cells[c] = std::string_view(batch.m_text).substr(begin, batch.m_cellEnds[cell] - begin);
         marks[c] = batch.m_marks[cell];
+        if (cells[c].size() > m_columns[c].longest.size()) m_columns[c].longest.assign(cells[c]);
       } else {
         cells[c] = std::string_view();
         marks[c] = 0;

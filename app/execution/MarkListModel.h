@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +76,9 @@ class CMarkListModel : public QAbstractTableModel {
   int GetItemCount() const { return static_cast<int>(m_rows.size()); }
   // Removes one row with its marks. False when out of range.
   bool DeleteItem(int row);
-  // Removes every row; the columns stay.
+  // Removes every row; the columns stay. The rows' memory is given back on a
+  // thread of its own, so that emptying a huge result never holds up the
+  // window.
   void DeleteAllItems();
 
   // Appends the batch's rows after the last row, in order, with one insertion
@@ -89,6 +93,12 @@ class CMarkListModel : public QAbstractTableModel {
   // A cell's mark; 0 when the row does not exist or the column is outside the
   // row's mark array.
   int GetCellMark(int row, int column) const;
+  // The longest text (in bytes) that any row has had in the column since the
+  // rows were last removed all at once; empty when out of range. Kept as rows
+  // come in, so that fitting a column sees a wide value anywhere in a huge
+  // result.
+  std::string_view LongestText(int column) const;
+
   // Length of the row's mark array (the column count when it was inserted);
   // 0 when the row does not exist.
   int GetMarkCount(int row) const;
@@ -105,11 +115,20 @@ class CMarkListModel : public QAbstractTableModel {
   struct Column {
     std::string header;
     Qt::Alignment alignment;
+    std::string longest;  // see LongestText
   };
   // One row: [cell count][mark count][cell end offsets][marks][text], see the
   // source for the helpers that read and build it.
   using RowBlock = std::unique_ptr<std::byte[]>;
 
+  // Remembers text as the column's longest when it is longer.
+  void NoteText(std::size_t column, std::string_view text);
+  // Waits for the rows given back by the last DeleteAllItems.
+  void JoinDisposal();
+
   std::vector<Column> m_columns;
-  std::vector<RowBlock> m_rows;
+  // A deque grows in fixed blocks: adding rows never moves the earlier ones,
+  // so a growing result has no pause for copying millions of them.
+  std::deque<RowBlock> m_rows;
+  std::thread m_disposal;
 };
