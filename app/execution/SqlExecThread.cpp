@@ -76,18 +76,48 @@ bool Interrupted(const SQLEXECTHREADPARAM& param) {
   return param.stop.load(std::memory_order_relaxed) || param.cancelled.load(std::memory_order_relaxed);
 }
 
-// Hands a batch of finished rows to the list, in order with every earlier
-// request of this run. The first rows of a run also fit the columns, so that
-// what shows while the rest streams in is readable.
-void SendRows(SQLEXECTHREADPARAM& param, CMarkListModel::Batch& batch, bool fit = false) {
-  if (batch.IsEmpty() && !fit) return;
-  CResultView* view = param.view;
-  vantrel::ui::SendToUi([view, &batch, fit] {
+// Hands batches of finished rows to the list, in order with every other
+// request of this run. A batch is posted, so that the worker reads the next
+// rows while the UI thread stores these; with kRowsInFlight batches still
+// queued the next one is sent, which returns once all of them are stored, so
+// the rows waiting for the UI thread stay bounded.
+class RowSender {
+ public:
+  explicit RowSender(CResultView* view) : m_view(view) {}
+
+  // fit: the columns are fitted after the rows are in (the first rows of a
+  // run, so that what shows while the rest streams in is readable, and the
+  // last).
+  void Send(CMarkListModel::Batch& batch, bool fit = false) {
+    if (batch.IsEmpty() && !fit) return;
+    CResultView* view = m_view;
+    if (m_inFlight->load() >= kRowsInFlight) {
+      vantrel::ui::SendToUi([view, &batch, fit] { Store(view, batch, fit); });
+      batch.Clear();
+      return;
+    }
+    auto shared = std::make_shared<CMarkListModel::Batch>(std::move(batch));
+    batch = CMarkListModel::Batch();
+    std::shared_ptr<std::atomic<int>> inFlight = m_inFlight;
+    inFlight->fetch_add(1);
+    const bool posted = vantrel::ui::PostToUi([view, shared, inFlight, fit] {
+      inFlight->fetch_sub(1);
+      Store(view, *shared, fit);
+    });
+    if (!posted) inFlight->fetch_sub(1);
+  }
+
+ private:
+  static constexpr int kRowsInFlight = 2;
+
+  static void Store(CResultView* view, CMarkListModel::Batch& batch, bool fit) {
     view->AppendResultRows(std::move(batch));
     if (fit) view->List()->AutoFitColumns();
-  });
-  batch.Clear();
-}
+  }
+
+  CResultView* m_view;
+  std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
+};
 
 // Marks the time the worker spends reading rows, which the result view shows
 // as progress.
@@ -115,6 +145,7 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
   vantrel::ui::SendToUi([view, &names] { view->ShowResultColumns(names); });
 
   ReadingScope reading(param);
+  RowSender sender(view);
   CMarkListModel::Batch batch;
   Clock::time_point lastSend = Clock::now();
   bool fitted = false;
@@ -128,7 +159,7 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
       const ado::Variant value = database.GetFieldValue(recordset, name.c_str());
       if (*database.GetError() != '\0') {
         error = database.GetError();
-        SendRows(param, batch, true);
+        sender.Send(batch, true);
         return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Failed;
       }
       const CValueText cell = CValueText::FromVariant(value);
@@ -137,14 +168,14 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
     param.rowsRead.store(++rows, std::memory_order_relaxed);
     if (!recordset->MoveNext() && !recordset->ErrorText().empty()) {
       error = *database.GetError() != '\0' ? std::string(database.GetError()) : recordset->ErrorText();
-      SendRows(param, batch, true);
+      sender.Send(batch, true);
       return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Failed;
     }
     // Full batches, and a slow result's rows at least every few milliseconds.
     if (batch.RowCount() >= kSqlExecBatchRows ||
         ((batch.RowCount() & 63) == 0 &&
          Clock::now() - lastSend >= std::chrono::milliseconds(kSqlExecBatchMilliseconds))) {
-      SendRows(param, batch, !fitted);
+      sender.Send(batch, !fitted);
       fitted = true;
       lastSend = Clock::now();
     }
@@ -152,7 +183,7 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
   if (param.stop.load()) return ReadOutcome::Stopped;
   // The last rows and the column fitting in one step, so the grid never shows
   // its final rows with unfitted columns.
-  SendRows(param, batch, true);
+  sender.Send(batch, true);
   return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Completed;
 }
 
