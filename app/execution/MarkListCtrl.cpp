@@ -219,9 +219,18 @@ int CMarkListCtrl::AutoFitColumns() {
   const int gridWidth = showGrid() ? 1 : 0;
   int used = 0;
   for (int c = 0; c < columns; ++c) {
+    // Measuring a cell lays its text out, which is slow next to a million
+    // rows arriving: only the sample's longest texts (in bytes) are measured,
+    // a few of them, since a narrow font may make a shorter text wider.
+    std::vector<std::pair<std::size_t, int>> lengths;
+    lengths.reserve(sample.size());
+    for (int row : sample) lengths.emplace_back(m_model->CellText(row, c).size(), row);
+    const std::size_t measured = std::min<std::size_t>(lengths.size(), kFitMeasuredCells);
+    std::partial_sort(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(measured), lengths.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
     int content = 0;
-    for (int row : sample) {
-      const QModelIndex index = m_model->index(row, c);
+    for (std::size_t i = 0; i < measured; ++i) {
+      const QModelIndex index = m_model->index(lengths[i].second, c);
       content = std::max(content, itemDelegateForIndex(index)->sizeHint(option, index).width() + gridWidth);
     }
     // The longest text the column has had, wherever its row is, measured as
