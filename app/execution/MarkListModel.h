@@ -2,8 +2,8 @@
 // CMarkListModel: the rows behind a CMarkListCtrl. Every row holds the UTF-8
 // text of each column and an array of integer marks (0 = ordinary cell, any
 // other value = marked), sized to the number of columns the list had when the
-// row was inserted. A row is one compact heap block, so a result of a million
-// rows costs little more than its text.
+// row was inserted. A row is one compact block in large shared blocks of
+// memory, so a result of a million rows costs little more than its text.
 //
 // UI thread only, except CMarkListModel::Batch, which any one thread may fill
 // before it is handed to AppendRows on the UI thread.
@@ -117,9 +117,28 @@ class CMarkListModel : public QAbstractTableModel {
     Qt::Alignment alignment;
     std::string longest;  // see LongestText
   };
-  // One row: [cell count][mark count][cell end offsets][marks][text], see the
-  // source for the helpers that read and build it.
-  using RowBlock = std::unique_ptr<std::byte[]>;
+  // One row: [cell count][mark count][mark kind][cell lengths][marks][text],
+  // see the source for the helpers that read and build it.
+  using RowBlock = std::byte*;
+
+  // Where rows live: large blocks handed out front to back, freed all at
+  // once. A row built again takes new room; its old room stays until then.
+  class RowArena {
+   public:
+    std::byte* Allocate(std::size_t bytes);
+
+   private:
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0;
+  };
+
+  // Builds a row in m_arena.
+  RowBlock BuildRow(const std::vector<std::string_view>& cells, const std::vector<int>& marks);
+  // Builds every row again in a new arena, changed by edit(cells, marks).
+  template <typename Edit>
+  void RebuildRows(Edit edit);
 
   // Remembers text as the column's longest when it is longer.
   void NoteText(std::size_t column, std::string_view text);
@@ -130,5 +149,6 @@ class CMarkListModel : public QAbstractTableModel {
   // A deque grows in fixed blocks: adding rows never moves the earlier ones,
   // so a growing result has no pause for copying millions of them.
   std::deque<RowBlock> m_rows;
+  RowArena m_arena;
   std::thread m_disposal;
 };
