@@ -165,10 +165,7 @@ std::string CMarkListCtrl::GetCopyText() const {
   std::size_t size = 2 + static_cast<std::size_t>(columns);
   for (int c = 0; c < columns; ++c) size += m_model->GetHeaderText(c).size();
   for (const auto& [first, last] : ranges) {
-    for (int row = first; row <= last; ++row) {
-      size += 2 + static_cast<std::size_t>(columns);
-      for (int c = 0; c < columns; ++c) size += m_model->CellText(row, c).size();
-    }
+    for (int row = first; row <= last; ++row) size += m_model->RowCopyBytes(row, columns);
   }
   std::string text;
   text.reserve(size);
@@ -178,13 +175,7 @@ std::string CMarkListCtrl::GetCopyText() const {
   }
   text += "\r\n";
   for (const auto& [first, last] : ranges) {
-    for (int row = first; row <= last; ++row) {
-      for (int c = 0; c < columns; ++c) {
-        text += m_model->CellText(row, c);
-        text += '\t';
-      }
-      text += "\r\n";
-    }
+    for (int row = first; row <= last; ++row) m_model->AppendRowCopyText(row, columns, text);
   }
   return text;
 }

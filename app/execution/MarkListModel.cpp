@@ -320,6 +320,41 @@ std::string_view CMarkListModel::CellText(int row, int column) const {
   return RowCell(m_rows[row], static_cast<std::uint32_t>(column));
 }
 
+namespace {
+
+// Calls cell(text) for each of the row's first columns cells (empty past its
+// last), decoding the row once.
+template <typename Cell>
+void ForEachCell(const std::byte* row, int columns, Cell cell) {
+  const RowLayout layout = Decode(row);
+  const std::byte* at = layout.lengths;
+  const char* text = layout.text;
+  for (int c = 0; c < columns; ++c) {
+    std::uint32_t length = 0;
+    if (static_cast<std::uint32_t>(c) < layout.cellCount) at = ReadVarint(at, length);
+    cell(std::string_view(text, length));
+    text += length;
+  }
+}
+
+}  // namespace
+
+void CMarkListModel::AppendRowCopyText(int row, int columns, std::string& out) const {
+  if (row < 0 || row >= GetItemCount()) return;
+  ForEachCell(m_rows[row], columns, [&out](std::string_view text) {
+    out.append(text);
+    out.push_back('\t');
+  });
+  out.append("\r\n");
+}
+
+std::size_t CMarkListModel::RowCopyBytes(int row, int columns) const {
+  if (row < 0 || row >= GetItemCount()) return 0;
+  std::size_t bytes = 2;
+  ForEachCell(m_rows[row], columns, [&bytes](std::string_view text) { bytes += text.size() + 1; });
+  return bytes;
+}
+
 bool CMarkListModel::DeleteItem(int row) {
   if (row < 0 || row >= GetItemCount()) return false;
   beginRemoveRows(QModelIndex(), row, row);

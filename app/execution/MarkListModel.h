@@ -74,6 +74,11 @@ class CMarkListModel : public QAbstractTableModel {
   // A cell's text without a copy; valid until the row changes.
   std::string_view CellText(int row, int column) const;
   int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+  // A row as copy text: the text of each of its first columns cells, each
+  // followed by a tab, then CR LF, appended to out. RowCopyBytes is its size.
+  // Nothing for a row that does not exist.
+  void AppendRowCopyText(int row, int columns, std::string& out) const;
+  std::size_t RowCopyBytes(int row, int columns) const;
   // Removes one row with its marks. False when out of range.
   bool DeleteItem(int row);
   // Removes every row; the columns stay. The rows' memory is given back on a

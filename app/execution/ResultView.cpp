@@ -20,7 +20,7 @@
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "db/AdoDatabase.h"
-#include "kormlib/ClipBoard.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"
 
@@ -309,8 +309,11 @@ void CResultView::InstallCommands() {
   SetUpdateHandler(ID_REFRESH_PANE, [this](vantrel::docview::CommandState& state) { state.Enable(CanRefresh()); });
 
   SetCommandHandler(ID_EDIT_COPY, [this] {
-    const std::string text = m_wndList->GetCopyText();
-    SetTextToClipBoard(this, text.c_str(), static_cast<int>(text.size() + 1));
+    std::string text = m_wndList->GetCopyText();
+    // The clipboard takes the text up to its first NUL. Handed over without
+    // a further copy: a million rows are hundreds of megabytes.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    vantrel::ui::SetClipboardText(text);
   });
   SetUpdateHandler(ID_EDIT_COPY,
                    [this](vantrel::docview::CommandState& state) { state.Enable(m_wndList->GetSelectedCount() > 0); });
