@@ -189,6 +189,10 @@ void MeasureCopy(CMainFrame& frame) {
   const double ms = Milliseconds(start);
   const long long peak = StatusBytes("VmHWM");
   const long long textBytes = static_cast<long long>(QGuiApplication::clipboard()->text().toUtf8().size());
+  // The part of it that builds the text; the rest is the clipboard's.
+  const Clock::time_point building = Clock::now();
+  const std::size_t built = view->List()->GetCopyText().size();
+  std::printf("  building the copy text (%zu bytes) alone: %.1f ms\n", built, Milliseconds(building));
   std::printf("  select all + copy: %.1f ms on the UI thread (target <= 50 ms); extra memory %.1f MiB = %.2fx the "
               "%.1f MiB text (target <= 1.5x)\n",
               ms, Mib(peak - before), static_cast<double>(peak - before) / static_cast<double>(std::max(textBytes, 1LL)),
