@@ -1,15 +1,20 @@
-// A run of a query over 1,000,000 rows of six columns (the rows of
-// data_access_bench) into the result grid, in-process with the real main
-// frame on the offscreen platform: from the HINT_EXECUTE_SQL update to the
-// completion line in the log. Prints the time, the longest gap between the
-// ticks of a 5 ms timer on the UI thread during the run (the UI stall), the
-// peak resident memory (VmHWM), the memory the filled grid keeps against the
-// size of the same rows as CSV text, and the time of
+// A run of the plain query over 1,000,000 rows (or as many as asked) of six
+// columns (the rows of data_access_bench) into the result grid, in-process
+// with the real main frame on the offscreen platform: from the
+// HINT_EXECUTE_SQL update to the completion line in the log. Prints the
+// time, the time until the first rows are in the grid, the longest gap
+// between the ticks of a 5 ms timer on the UI thread during the run (the UI
+// stall), the memory the filled grid keeps against the size of the same rows
+// as CSV text, select all with copy (its stall and its extra memory), the
+// steps of scrolling to the last row and back, and the peak resident memory
+// of a PostgreSQL run. The references, from the same run: a plain loop over
+// sqlite3_step that keeps every value as text in memory, and
 // `sqlite3 -csv FILE "QUERY" > /dev/null` on the same file and query.
 // Usage: result_run_bench [rows] (default 1000000). PostgreSQL from
 // VANTREL_PG_ODBC (scripts/pg-test-server start DIR; source DIR/env); without
 // it only the SQLite run is made.
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,13 +25,20 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include <vector>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTimer>
 
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/ResultView.h"
+#include "app/shell/CommandIds.h"
 #include "app/shell/Hints.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneApp.h"
@@ -40,7 +52,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kQuery = "SELECT a, b, c, d, e, f FROM bench_rows ORDER BY a";
+// No ORDER BY: a sort would hide the cost of reading on both sides.
+const char* const kQuery = "SELECT a, b, c, d, e, f FROM bench_rows";
 
 using bench::Mib;
 using bench::StatusBytes;
@@ -66,8 +79,40 @@ double TimeSqlite3Csv(const std::string& file, const std::string& output) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The reference: every value of the query as text in one block of memory,
+// with the end of each value. Returns the seconds it took.
+double TimePlainLoop(const std::string& file) {
+  const Clock::time_point start = Clock::now();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) bench::Fail("cannot open " + file);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, kQuery, -1, &statement, nullptr) != SQLITE_OK) bench::Fail(sqlite3_errmsg(db));
+  std::string text;
+  std::vector<std::size_t> ends;
+  const int columns = sqlite3_column_count(statement);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      const unsigned char* value = sqlite3_column_text(statement, c);
+      if (value != nullptr) text.append(reinterpret_cast<const char*>(value), sqlite3_column_bytes(statement, c));
+      ends.push_back(text.size());
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (ends.empty()) bench::Fail("the plain loop read nothing");
+  return seconds;
+}
+
+// Sets the peak resident memory (VmHWM) back to the current one.
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
 struct RunFigures {
   double seconds = 0;
+  double firstRowsSeconds = -1;
   double longestTickGapMs = 0;
   int rows = 0;
 };
@@ -92,8 +137,10 @@ RunFigures Run(CMainFrame& frame) {
   double longestGap = 0;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
+  Clock::time_point firstRows{};
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const Clock::time_point now = Clock::now();
+    if (firstRows == Clock::time_point{} && view->List()->GetItemCount() > 0) firstRows = now;
     longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
     lastTick = now;
   });
@@ -114,13 +161,63 @@ RunFigures Run(CMainFrame& frame) {
   RunFigures figures;
   figures.seconds = std::chrono::duration<double>(end - start).count();
   figures.longestTickGapMs = longestGap;
+  if (firstRows != Clock::time_point{}) figures.firstRowsSeconds = std::chrono::duration<double>(firstRows - start).count();
   figures.rows = view->List()->GetItemCount();
   return figures;
 }
 
 void Print(const char* name, const RunFigures& figures) {
-  std::printf("%-28s %8d rows %8.3f s  longest UI tick gap %6.1f ms (target <= 100 ms)\n", name, figures.rows,
-              figures.seconds, figures.longestTickGapMs);
+  std::printf("%-28s %8d rows %8.3f s  first rows after %.3f s  longest UI tick gap %6.1f ms (target <= 50 ms)\n",
+              name, figures.rows, figures.seconds, figures.firstRowsSeconds, figures.longestTickGapMs);
+}
+
+double Milliseconds(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// Select all and copy as the user does it; the whole command runs on the UI
+// thread, so its time is the stall. Extra memory: the peak over the memory
+// before, against the copied text.
+void MeasureCopy(CMainFrame& frame) {
+  CResultView* view = frame.ResultView();
+  view->List()->SelectAllRows();
+  QApplication::processEvents();
+  ResetPeak();
+  const long long before = StatusBytes("VmRSS");
+  const Clock::time_point start = Clock::now();
+  view->OnCommand(ID_EDIT_COPY);
+  const double ms = Milliseconds(start);
+  const long long peak = StatusBytes("VmHWM");
+  const long long textBytes = static_cast<long long>(QGuiApplication::clipboard()->text().toUtf8().size());
+  // The part of it that builds the text; the rest is the clipboard's.
+  const Clock::time_point building = Clock::now();
+  const std::size_t built = view->List()->GetCopyText().size();
+  std::printf("  building the copy text (%zu bytes) alone: %.1f ms\n", built, Milliseconds(building));
+  std::printf("  select all + copy: %.1f ms on the UI thread (target <= 50 ms); extra memory %.1f MiB = %.2fx the "
+              "%.1f MiB text (target <= 1.5x)\n",
+              ms, Mib(peak - before), static_cast<double>(peak - before) / static_cast<double>(std::max(textBytes, 1LL)),
+              Mib(textBytes));
+  QGuiApplication::clipboard()->clear();
+  view->List()->clearSelection();
+}
+
+// Scrolling to the last row and back, each step painted at once.
+void MeasureScroll(CMainFrame& frame) {
+  CMarkListCtrl* list = frame.ResultView()->List();
+  double longest = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (bool bottom : {true, false}) {
+      const Clock::time_point start = Clock::now();
+      if (bottom) {
+        list->scrollToBottom();
+      } else {
+        list->scrollToTop();
+      }
+      list->viewport()->repaint();
+      longest = std::max(longest, Milliseconds(start));
+    }
+  }
+  std::printf("  scroll to the last row and back: longest step %.2f ms (target <= 16 ms)\n", longest);
 }
 
 }  // namespace
@@ -143,7 +240,10 @@ int main(int argc, char** argv) {
   const double sqlite3Seconds = TimeSqlite3Csv(file, "/dev/null");
   TimeSqlite3Csv(file, csv);
   const long long csvBytes = static_cast<long long>(std::filesystem::file_size(csv));
+  std::filesystem::remove(csv);
   std::printf("sqlite3 -csv > /dev/null      %8.3f s   CSV text %.1f MiB\n", sqlite3Seconds, Mib(csvBytes));
+  const double loopSeconds = TimePlainLoop(file);
+  std::printf("plain sqlite3_step loop       %8.3f s   (every value kept as text)\n", loopSeconds);
 
   int argcQt = 1;
   char name[] = "result_run_bench";
@@ -161,13 +261,18 @@ int main(int argc, char** argv) {
     const RunFigures first = Run(frame);
     const long long filled = StatusBytes("VmRSS");
     Print("SQLite, empty grid", first);
-    std::printf("  run : sqlite3 -csv = %.2fx (target <= 2x)\n", first.seconds / sqlite3Seconds);
-    std::printf("  grid memory %.1f MiB = %.2fx the CSV text (target <= 2.5x)\n", Mib(filled - before),
-                static_cast<double>(filled - before) / static_cast<double>(csvBytes));
+    std::printf("  run : plain loop = %.2fx (target <= 1.2x); run : sqlite3 -csv = %.2fx (target <= 1.5x)\n",
+                first.seconds / loopSeconds, first.seconds / sqlite3Seconds);
+    const long long gridBytes = filled - before;
+    std::printf("  grid memory %.1f MiB = %.2fx the CSV text (target <= 1.3x)\n", Mib(gridBytes),
+                static_cast<double>(gridBytes) / static_cast<double>(csvBytes));
+    MeasureScroll(frame);
+    MeasureCopy(frame);
     // Again over a full grid, as a refresh does: the old rows go first.
     const RunFigures second = Run(frame);
     Print("SQLite, over a full grid", second);
-    std::printf("  run : sqlite3 -csv = %.2fx (target <= 2x)\n", second.seconds / sqlite3Seconds);
+    std::printf("  run : plain loop = %.2fx; run : sqlite3 -csv = %.2fx\n", second.seconds / loopSeconds,
+                second.seconds / sqlite3Seconds);
     db.Close();
 
     const char* pg = std::getenv("VANTREL_PG_ODBC");
@@ -179,9 +284,20 @@ int main(int argc, char** argv) {
         bench::CreatePg(odbc, rows);
       }
       if (!db.ConnectODBC(pg, "", "", "")) bench::Fail(db.GetError());
+      // The grid of the last run goes first, so that the peak is this run's.
+      frame.GetDocument()->UpdateAllViews(nullptr, HINT_DISCONNECT, nullptr);
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::seconds(3));  // the old rows are freed on a thread of their own
+      malloc_trim(0);  // and given back, so that this run's memory shows
+      const long long pgBefore = StatusBytes("VmRSS");
+      ResetPeak();
       const RunFigures pgRun = Run(frame);
+      const long long pgGrid = StatusBytes("VmRSS") - pgBefore;
+      const long long pgPeak = StatusBytes("VmHWM") - pgBefore;
       Print("PostgreSQL/ODBC", pgRun);
       std::printf("  run : sqlite3 -csv on the SQLite file = %.2fx\n", pgRun.seconds / sqlite3Seconds);
+      std::printf("  peak memory of the run %.1f MiB = grid %.1f MiB + %.1f MiB (target <= grid + 100 MiB)\n",
+                  Mib(pgPeak), Mib(pgGrid), Mib(pgPeak - pgGrid));
     }
     std::printf("peak RSS (VmHWM) %.1f MiB\n", Mib(StatusBytes("VmHWM")));
     app.ExitInstance();

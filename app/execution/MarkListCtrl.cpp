@@ -160,20 +160,22 @@ void CMarkListCtrl::SelectAllRows() {
 
 std::string CMarkListCtrl::GetCopyText() const {
   const int columns = GetColumnCount();
+  const std::vector<std::pair<int, int>> ranges = SelectedRowRanges();
+  // Sized once: a million rows are built in one block, never copied to grow.
+  std::size_t size = 2 + static_cast<std::size_t>(columns);
+  for (int c = 0; c < columns; ++c) size += m_model->GetHeaderText(c).size();
+  for (const auto& [first, last] : ranges) {
+    for (int row = first; row <= last; ++row) size += m_model->RowCopyBytes(row, columns);
+  }
   std::string text;
+  text.reserve(size);
   for (int c = 0; c < columns; ++c) {
     text += m_model->GetHeaderText(c);
     text += '\t';
   }
   text += "\r\n";
-  for (const auto& [first, last] : SelectedRowRanges()) {
-    for (int row = first; row <= last; ++row) {
-      for (int c = 0; c < columns; ++c) {
-        text += m_model->CellText(row, c);
-        text += '\t';
-      }
-      text += "\r\n";
-    }
+  for (const auto& [first, last] : ranges) {
+    for (int row = first; row <= last; ++row) m_model->AppendRowCopyText(row, columns, text);
   }
   return text;
 }
@@ -208,10 +210,31 @@ int CMarkListCtrl::AutoFitColumns() {
   const int gridWidth = showGrid() ? 1 : 0;
   int used = 0;
   for (int c = 0; c < columns; ++c) {
+    // Measuring a cell lays its text out, which is slow next to a million
+    // rows arriving: only the sample's longest texts (in bytes) are measured,
+    // a few of them, since a narrow font may make a shorter text wider.
+    std::vector<std::pair<std::size_t, int>> lengths;
+    lengths.reserve(sample.size());
+    for (int row : sample) lengths.emplace_back(m_model->CellText(row, c).size(), row);
+    const std::size_t measured = std::min<std::size_t>(lengths.size(), kFitMeasuredCells);
+    std::partial_sort(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(measured), lengths.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
     int content = 0;
-    for (int row : sample) {
-      const QModelIndex index = m_model->index(row, c);
+    for (std::size_t i = 0; i < measured; ++i) {
+      const QModelIndex index = m_model->index(lengths[i].second, c);
       content = std::max(content, itemDelegateForIndex(index)->sizeHint(option, index).width() + gridWidth);
+    }
+    // The longest text the column has had, wherever its row is, measured as
+    // the delegate measures a cell.
+    const std::string_view longest = m_model->LongestText(c);
+    if (!longest.empty()) {
+      QStyleOptionViewItem cell = option;
+      cell.features |= QStyleOptionViewItem::HasDisplay;
+      cell.text = QString::fromUtf8(longest.data(), static_cast<qsizetype>(longest.size()));
+      PutOnOneLine(cell.text);
+      const QWidget* widget = this;
+      content = std::max(content, style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), widget).width() +
+                                      gridWidth);
     }
     int header = horizontalHeader()->sectionSizeHint(c);
     if (c == columns - 1) header = std::max(header, viewport()->width() - used);

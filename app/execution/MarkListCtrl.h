@@ -27,6 +27,8 @@ class CMarkListCtrl : public QTableView {
   // Rows sampled at each end of the list (and spread over its middle) when
   // AutoFitColumns measures the contents.
   static constexpr int kFitSampleRows = 200;
+  // Cells of a column's sample that are measured: its longest texts.
+  static constexpr std::size_t kFitMeasuredCells = 16;
 
   explicit CMarkListCtrl(QWidget* parent = nullptr);
   ~CMarkListCtrl() override;
@@ -76,8 +78,9 @@ class CMarkListCtrl : public QTableView {
   // Fits every column to the larger of its header and its contents (the last
   // column also fills what is left of the list's width). Contents are measured
   // on a bounded sample of rows (kFitSampleRows at the top, at the bottom and
-  // spread between), so a huge result fits quickly. Returns the number of
-  // columns, 0 when there is none.
+  // spread between; of those the kFitMeasuredCells longest texts), and on the
+  // longest text the column has had, so a huge result fits quickly. Returns
+  // the number of columns, 0 when there is none.
   int AutoFitColumns();
 
   // The grey-text colour marked cells are drawn in.

@@ -3,80 +3,157 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 namespace {
 
-using RowBlock = std::unique_ptr<std::byte[]>;
 
 // A row block is laid out as
-//   uint32 cellCount, uint32 markCount,
-//   uint32 cellEnd[cellCount]   (end of each cell's text, from the text start),
-//   int32  mark[markCount],
-//   char   text[]               (every cell's text back to back, no NULs).
-// One allocation per row keeps a million-row result close to the size of its
-// text; values are read and written with memcpy, so no alignment is assumed.
+//   varint cellCount, varint markCount, byte markMode,
+//   varint cellLength[cellCount],
+//   marks: markMode 0: one bit per mark (every mark 0 or 1), 1: int32 each,
+//   char   text[]   (every cell's text back to back, no NULs).
+// One allocation per row, with a few bytes besides the text for a row of
+// short cells and ordinary marks, keeps a huge result close to the size of
+// its text. Values are read and written with memcpy, so no alignment is
+// assumed; a cell is found by adding up the lengths before it.
 constexpr std::size_t kWord = sizeof(std::uint32_t);
-constexpr std::size_t kHeaderBytes = 2 * kWord;
+constexpr std::byte kBitMarks{0};
+constexpr std::byte kWordMarks{1};
 
-std::uint32_t ReadWord(const std::byte* at) {
-  std::uint32_t value;
-  std::memcpy(&value, at, kWord);
-  return value;
+std::size_t VarintSize(std::uint32_t value) {
+  std::size_t size = 1;
+  while (value >= 0x80) value >>= 7, ++size;
+  return size;
 }
 
-void WriteWord(std::byte* at, std::uint32_t value) { std::memcpy(at, &value, kWord); }
+std::byte* WriteVarint(std::byte* at, std::uint32_t value) {
+  while (value >= 0x80) {
+    *at++ = static_cast<std::byte>((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  *at++ = static_cast<std::byte>(value);
+  return at;
+}
 
-std::uint32_t CellCount(const std::byte* row) { return ReadWord(row); }
-std::uint32_t MarkCount(const std::byte* row) { return ReadWord(row + kWord); }
+const std::byte* ReadVarint(const std::byte* at, std::uint32_t& value) {
+  value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto part = static_cast<std::uint32_t>(*at++);
+    value |= (part & 0x7F) << shift;
+    if ((part & 0x80) == 0) return at;
+  }
+}
 
-std::size_t MarksOffset(const std::byte* row) { return kHeaderBytes + CellCount(row) * kWord; }
-std::size_t TextOffset(const std::byte* row) { return MarksOffset(row) + MarkCount(row) * kWord; }
+// Where the parts of a row are.
+struct RowLayout {
+  std::uint32_t cellCount = 0;
+  std::uint32_t markCount = 0;
+  std::byte markMode = kBitMarks;
+  const std::byte* lengths = nullptr;
+  const std::byte* marks = nullptr;
+  const char* text = nullptr;
+};
+
+RowLayout Decode(const std::byte* row) {
+  RowLayout layout;
+  const std::byte* at = ReadVarint(row, layout.cellCount);
+  at = ReadVarint(at, layout.markCount);
+  layout.markMode = *at++;
+  layout.lengths = at;
+  std::uint32_t length = 0;
+  for (std::uint32_t c = 0; c < layout.cellCount; ++c) at = ReadVarint(at, length);
+  layout.marks = at;
+  at += layout.markMode == kBitMarks ? (layout.markCount + 7) / 8 : layout.markCount * kWord;
+  layout.text = reinterpret_cast<const char*>(at);
+  return layout;
+}
+
+std::uint32_t MarkCount(const std::byte* row) { return Decode(row).markCount; }
 
 std::string_view RowCell(const std::byte* row, std::uint32_t cell) {
-  if (cell >= CellCount(row)) return {};
-  std::uint32_t begin = cell == 0 ? 0 : ReadWord(row + kHeaderBytes + (cell - 1) * kWord);
-  std::uint32_t end = ReadWord(row + kHeaderBytes + cell * kWord);
-  const char* text = reinterpret_cast<const char*>(row + TextOffset(row));
-  return std::string_view(text + begin, end - begin);
+  const RowLayout layout = Decode(row);
+  if (cell >= layout.cellCount) return {};
+  const std::byte* at = layout.lengths;
+  std::size_t begin = 0;
+  std::uint32_t length = 0;
+  for (std::uint32_t c = 0;; ++c) {
+    at = ReadVarint(at, length);
+    if (c == cell) break;
+    begin += length;
+  }
+  return std::string_view(layout.text + begin, length);
 }
 
-int RowMark(const std::byte* row, std::uint32_t cell) {
-  if (cell >= MarkCount(row)) return 0;
+int MarkOf(const RowLayout& layout, std::uint32_t cell) {
+  if (cell >= layout.markCount) return 0;
+  if (layout.markMode == kBitMarks) return (static_cast<unsigned>(layout.marks[cell / 8]) >> (cell % 8)) & 1U;
   std::int32_t mark;
-  std::memcpy(&mark, row + MarksOffset(row) + cell * kWord, kWord);
+  std::memcpy(&mark, layout.marks + cell * kWord, kWord);
   return mark;
 }
 
-void SetRowMark(std::byte* row, std::uint32_t cell, int mark) {
-  if (cell >= MarkCount(row)) return;
-  std::int32_t value = mark;
-  std::memcpy(row + MarksOffset(row) + cell * kWord, &value, kWord);
+int RowMark(const std::byte* row, std::uint32_t cell) { return MarkOf(Decode(row), cell); }
+
+// Stores a mark in place; false when the row keeps its marks as bits and the
+// mark is neither 0 nor 1 (the row must be built again then).
+bool SetRowMark(std::byte* row, std::uint32_t cell, int mark) {
+  const RowLayout layout = Decode(row);
+  if (cell >= layout.markCount) return true;
+  auto* marks = const_cast<std::byte*>(layout.marks);
+  if (layout.markMode == kWordMarks) {
+    std::int32_t value = mark;
+    std::memcpy(marks + cell * kWord, &value, kWord);
+    return true;
+  }
+  if (mark != 0 && mark != 1) return false;
+  const auto bit = static_cast<std::byte>(1U << (cell % 8));
+  marks[cell / 8] = mark != 0 ? (marks[cell / 8] | bit) : (marks[cell / 8] & ~bit);
+  return true;
 }
 
-// Builds a row from its cells and marks. Offsets are 32-bit: a row's text is
-// cut at 4 GiB, far beyond anything a cell can show.
-RowBlock BuildRow(const std::vector<std::string_view>& cells, const std::vector<int>& marks) {
+// Builds a row from its cells and marks in room from allocate(bytes). A row's
+// text is cut at 4 GiB, far beyond anything a cell can show.
+template <typename Allocate>
+std::byte* BuildRowIn(const std::vector<std::string_view>& cells, const std::vector<int>& marks, Allocate allocate) {
   constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max();
   std::size_t textBytes = 0;
   for (std::string_view cell : cells) textBytes += cell.size();
   textBytes = std::min(textBytes, kMaxText);
-  const std::size_t total = kHeaderBytes + (cells.size() + marks.size()) * kWord + textBytes;
-  RowBlock row(new std::byte[total]);
-  WriteWord(row.get(), static_cast<std::uint32_t>(cells.size()));
-  WriteWord(row.get() + kWord, static_cast<std::uint32_t>(marks.size()));
-  std::byte* ends = row.get() + kHeaderBytes;
-  std::byte* markArea = ends + cells.size() * kWord;
-  char* text = reinterpret_cast<char*>(markArea + marks.size() * kWord);
-  std::size_t used = 0;
+  const bool bits = std::all_of(marks.begin(), marks.end(), [](int mark) { return mark == 0 || mark == 1; });
+  const auto cellCount = static_cast<std::uint32_t>(cells.size());
+  const auto markCount = static_cast<std::uint32_t>(marks.size());
+  std::vector<std::uint32_t> lengths(cells.size());
+  std::size_t left = textBytes;
+  std::size_t lengthBytes = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    std::size_t length = std::min(cells[i].size(), textBytes - used);
-    if (length != 0) std::memcpy(text + used, cells[i].data(), length);
-    used += length;
-    WriteWord(ends + i * kWord, static_cast<std::uint32_t>(used));
+    lengths[i] = static_cast<std::uint32_t>(std::min(cells[i].size(), left));
+    left -= lengths[i];
+    lengthBytes += VarintSize(lengths[i]);
   }
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    std::int32_t mark = marks[i];
-    std::memcpy(markArea + i * kWord, &mark, kWord);
+  const std::size_t markBytes = bits ? (markCount + 7) / 8 : markCount * kWord;
+  const std::size_t total = VarintSize(cellCount) + VarintSize(markCount) + 1 + lengthBytes + markBytes + textBytes;
+  std::byte* row = allocate(total);
+  std::byte* at = WriteVarint(row, cellCount);
+  at = WriteVarint(at, markCount);
+  *at++ = bits ? kBitMarks : kWordMarks;
+  for (std::uint32_t length : lengths) at = WriteVarint(at, length);
+  if (bits) {
+    std::memset(at, 0, markBytes);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      if (marks[i] != 0) at[i / 8] |= static_cast<std::byte>(1U << (i % 8));
+    }
+  } else {
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      const std::int32_t mark = marks[i];
+      std::memcpy(at + i * kWord, &mark, kWord);
+    }
+  }
+  at += markBytes;
+  char* text = reinterpret_cast<char*>(at);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (lengths[i] != 0) std::memcpy(text, cells[i].data(), lengths[i]);
+    text += lengths[i];
   }
   return row;
 }
@@ -85,8 +162,16 @@ RowBlock BuildRow(const std::vector<std::string_view>& cells, const std::vector<
 void SplitRow(const std::byte* row, std::vector<std::string_view>& cells, std::vector<int>& marks) {
   cells.clear();
   marks.clear();
-  for (std::uint32_t c = 0; c < CellCount(row); ++c) cells.push_back(RowCell(row, c));
-  for (std::uint32_t c = 0; c < MarkCount(row); ++c) marks.push_back(RowMark(row, c));
+  const RowLayout layout = Decode(row);
+  const std::byte* at = layout.lengths;
+  const char* text = layout.text;
+  for (std::uint32_t c = 0; c < layout.cellCount; ++c) {
+    std::uint32_t length = 0;
+    at = ReadVarint(at, length);
+    cells.emplace_back(text, length);
+    text += length;
+  }
+  for (std::uint32_t c = 0; c < layout.markCount; ++c) marks.push_back(MarkOf(layout, c));
 }
 
 }  // namespace
@@ -113,23 +198,70 @@ void CMarkListModel::Batch::Clear() {
 
 CMarkListModel::CMarkListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-CMarkListModel::~CMarkListModel() = default;
+CMarkListModel::~CMarkListModel() { JoinDisposal(); }
+
+std::byte* CMarkListModel::RowArena::Allocate(std::size_t bytes) {
+  if (bytes > kBlockBytes / 4) {
+    // A big row gets a block of its own; the current block goes on.
+    m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    return m_blocks.back().get();
+  }
+  if (bytes > m_left) {
+    m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockBytes));
+    m_next = m_blocks.back().get();
+    m_left = kBlockBytes;
+  }
+  std::byte* room = m_next;
+  m_next += bytes;
+  m_left -= bytes;
+  return room;
+}
+
+CMarkListModel::RowBlock CMarkListModel::BuildRow(const std::vector<std::string_view>& cells,
+                                                  const std::vector<int>& marks) {
+  return BuildRowIn(cells, marks, [this](std::size_t bytes) { return m_arena.Allocate(bytes); });
+}
+
+template <typename Edit>
+void CMarkListModel::RebuildRows(Edit edit) {
+  // A new arena, so that the old rows' room goes with the old one.
+  RowArena arena;
+  std::vector<std::string_view> cells;
+  std::vector<int> marks;
+  for (RowBlock& row : m_rows) {
+    SplitRow(row, cells, marks);
+    edit(cells, marks);
+    row = BuildRowIn(cells, marks, [&arena](std::size_t bytes) { return arena.Allocate(bytes); });
+  }
+  std::swap(m_arena, arena);
+}
+
+void CMarkListModel::JoinDisposal() {
+  if (m_disposal.joinable()) m_disposal.join();
+}
+
+void CMarkListModel::NoteText(std::size_t column, std::string_view text) {
+  if (column < m_columns.size() && text.size() > m_columns[column].longest.size()) {
+    m_columns[column].longest.assign(text);
+  }
+}
+
+std::string_view CMarkListModel::LongestText(int column) const {
+  if (column < 0 || column >= GetColumnCount()) return {};
+  return m_columns[column].longest;
+}
 
 int CMarkListModel::InsertColumn(int column, std::string_view header, Qt::Alignment alignment) {
   if (column < 0) return -1;
   column = std::min(column, GetColumnCount());
   beginInsertColumns(QModelIndex(), column, column);
-  m_columns.insert(m_columns.begin() + column, Column{std::string(header), alignment});
-  std::vector<std::string_view> cells;
-  std::vector<int> marks;
-  for (RowBlock& row : m_rows) {
-    SplitRow(row.get(), cells, marks);
+  m_columns.insert(m_columns.begin() + column, Column{std::string(header), alignment, {}});
+  RebuildRows([column](std::vector<std::string_view>& cells, std::vector<int>& marks) {
     cells.insert(cells.begin() + std::min<std::size_t>(column, cells.size()), std::string_view());
     // The mark array describes the columns the row was inserted with; a new
     // column inside that range shifts the later marks with their cells.
     if (static_cast<std::size_t>(column) < marks.size()) marks.insert(marks.begin() + column, 0);
-    row = BuildRow(cells, marks);
-  }
+  });
   endInsertColumns();
   return column;
 }
@@ -138,14 +270,10 @@ bool CMarkListModel::DeleteColumn(int column) {
   if (column < 0 || column >= GetColumnCount()) return false;
   beginRemoveColumns(QModelIndex(), column, column);
   m_columns.erase(m_columns.begin() + column);
-  std::vector<std::string_view> cells;
-  std::vector<int> marks;
-  for (RowBlock& row : m_rows) {
-    SplitRow(row.get(), cells, marks);
+  RebuildRows([column](std::vector<std::string_view>& cells, std::vector<int>& marks) {
     if (static_cast<std::size_t>(column) < cells.size()) cells.erase(cells.begin() + column);
     if (static_cast<std::size_t>(column) < marks.size()) marks.erase(marks.begin() + column);
-    row = BuildRow(cells, marks);
-  }
+  });
   endRemoveColumns();
   return true;
 }
@@ -160,10 +288,11 @@ int CMarkListModel::InsertItem(int row, std::string_view text) {
   row = std::min(row, GetItemCount());
   std::vector<std::string_view> cells(m_columns.size());
   if (!cells.empty()) cells[0] = text;
+  NoteText(0, text);
   std::vector<int> marks(m_columns.size(), 0);
   RowBlock block = BuildRow(cells, marks);
   beginInsertRows(QModelIndex(), row, row);
-  m_rows.insert(m_rows.begin() + row, std::move(block));
+  m_rows.insert(m_rows.begin() + row, block);
   endInsertRows();
   return row;
 }
@@ -173,13 +302,12 @@ bool CMarkListModel::SetItemText(int row, int column, std::string_view text) {
   RowBlock& block = m_rows[row];
   std::vector<std::string_view> cells;
   std::vector<int> marks;
-  SplitRow(block.get(), cells, marks);
+  SplitRow(block, cells, marks);
   if (static_cast<std::size_t>(column) >= cells.size()) cells.resize(column + 1);
-  // text may point into this very row, so the new block is built before the
-  // old one goes.
+  // text may point into this very row: its old room stays in the arena.
   cells[column] = text;
-  RowBlock rebuilt = BuildRow(cells, marks);
-  block = std::move(rebuilt);
+  NoteText(static_cast<std::size_t>(column), text);
+  block = BuildRow(cells, marks);
   const QModelIndex changed = index(row, column);
   emit dataChanged(changed, changed, {Qt::DisplayRole});
   return true;
@@ -189,7 +317,42 @@ std::string CMarkListModel::GetItemText(int row, int column) const { return std:
 
 std::string_view CMarkListModel::CellText(int row, int column) const {
   if (row < 0 || row >= GetItemCount() || column < 0) return {};
-  return RowCell(m_rows[row].get(), static_cast<std::uint32_t>(column));
+  return RowCell(m_rows[row], static_cast<std::uint32_t>(column));
+}
+
+namespace {
+
+// Calls cell(text) for each of the row's first columns cells (empty past its
+// last), decoding the row once.
+template <typename Cell>
+void ForEachCell(const std::byte* row, int columns, Cell cell) {
+  const RowLayout layout = Decode(row);
+  const std::byte* at = layout.lengths;
+  const char* text = layout.text;
+  for (int c = 0; c < columns; ++c) {
+    std::uint32_t length = 0;
+    if (static_cast<std::uint32_t>(c) < layout.cellCount) at = ReadVarint(at, length);
+    cell(std::string_view(text, length));
+    text += length;
+  }
+}
+
+}  // namespace
+
+void CMarkListModel::AppendRowCopyText(int row, int columns, std::string& out) const {
+  if (row < 0 || row >= GetItemCount()) return;
+  ForEachCell(m_rows[row], columns, [&out](std::string_view text) {
+    out.append(text);
+    out.push_back('\t');
+  });
+  out.append("\r\n");
+}
+
+std::size_t CMarkListModel::RowCopyBytes(int row, int columns) const {
+  if (row < 0 || row >= GetItemCount()) return 0;
+  std::size_t bytes = 2;
+  ForEachCell(m_rows[row], columns, [&bytes](std::string_view text) { bytes += text.size() + 1; });
+  return bytes;
 }
 
 bool CMarkListModel::DeleteItem(int row) {
@@ -202,9 +365,24 @@ bool CMarkListModel::DeleteItem(int row) {
 
 void CMarkListModel::DeleteAllItems() {
   beginResetModel();
-  // Swap rather than clear so that a million-row result gives its memory back.
-  std::vector<RowBlock>().swap(m_rows);
+  std::deque<RowBlock> rows;
+  rows.swap(m_rows);
+  RowArena arena;
+  std::swap(arena, m_arena);
+  for (Column& column : m_columns) std::string().swap(column.longest);
   endResetModel();
+  if (rows.empty()) return;
+  // Freeing millions of rows takes a good part of a second: a thread of its
+  // own does it (one at a time, so a series of refreshes cannot pile up).
+  JoinDisposal();
+  try {
+    m_disposal = std::thread([rows = std::move(rows), arena = std::move(arena)]() mutable {
+      rows.clear();
+      arena = RowArena();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the rows go here, when rows leaves scope.
+  }
 }
 
 int CMarkListModel::AppendRows(Batch&& batch) {
@@ -225,6 +403,7 @@ int CMarkListModel::AppendRows(Batch&& batch) {
         const std::size_t begin = cell == 0 ? 0 : batch.m_cellEnds[cell - 1];
         cells[c] = std::string_view(batch.m_text).substr(begin, batch.m_cellEnds[cell] - begin);
         marks[c] = batch.m_marks[cell];
+        if (cells[c].size() > m_columns[c].longest.size()) m_columns[c].longest.assign(cells[c]);
       } else {
         cells[c] = std::string_view();
         marks[c] = 0;
@@ -239,9 +418,16 @@ int CMarkListModel::AppendRows(Batch&& batch) {
 
 void CMarkListModel::SetCellMark(int row, int column, int mark) {
   if (row < 0 || row >= GetItemCount() || column < 0) return;
-  std::byte* block = m_rows[row].get();
+  RowBlock& block = m_rows[row];
   if (static_cast<std::uint32_t>(column) >= MarkCount(block) || RowMark(block, column) == mark) return;
-  SetRowMark(block, static_cast<std::uint32_t>(column), mark);
+  if (!SetRowMark(block, static_cast<std::uint32_t>(column), mark)) {
+    // The row keeps its marks as bits; it takes whole numbers from now on.
+    std::vector<std::string_view> cells;
+    std::vector<int> marks;
+    SplitRow(block, cells, marks);
+    marks[column] = mark;
+    block = BuildRow(cells, marks);
+  }
   if (column < GetColumnCount()) {
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {MarkRole});
@@ -250,12 +436,12 @@ void CMarkListModel::SetCellMark(int row, int column, int mark) {
 
 int CMarkListModel::GetCellMark(int row, int column) const {
   if (row < 0 || row >= GetItemCount() || column < 0) return 0;
-  return RowMark(m_rows[row].get(), static_cast<std::uint32_t>(column));
+  return RowMark(m_rows[row], static_cast<std::uint32_t>(column));
 }
 
 int CMarkListModel::GetMarkCount(int row) const {
   if (row < 0 || row >= GetItemCount()) return 0;
-  return static_cast<int>(MarkCount(m_rows[row].get()));
+  return static_cast<int>(MarkCount(m_rows[row]));
 }
 
 int CMarkListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GetItemCount(); }

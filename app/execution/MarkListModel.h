@@ -2,15 +2,17 @@
 // CMarkListModel: the rows behind a CMarkListCtrl. Every row holds the UTF-8
 // text of each column and an array of integer marks (0 = ordinary cell, any
 // other value = marked), sized to the number of columns the list had when the
-// row was inserted. A row is one compact heap block, so a result of a million
-// rows costs little more than its text.
+// row was inserted. A row is one compact block in large shared blocks of
+// memory, so a result of a million rows costs little more than its text.
 //
 // UI thread only, except CMarkListModel::Batch, which any one thread may fill
 // before it is handed to AppendRows on the UI thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,9 +74,16 @@ class CMarkListModel : public QAbstractTableModel {
   // A cell's text without a copy; valid until the row changes.
   std::string_view CellText(int row, int column) const;
   int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+  // A row as copy text: the text of each of its first columns cells, each
+  // followed by a tab, then CR LF, appended to out. RowCopyBytes is its size.
+  // Nothing for a row that does not exist.
+  void AppendRowCopyText(int row, int columns, std::string& out) const;
+  std::size_t RowCopyBytes(int row, int columns) const;
   // Removes one row with its marks. False when out of range.
   bool DeleteItem(int row);
-  // Removes every row; the columns stay.
+  // Removes every row; the columns stay. The rows' memory is given back on a
+  // thread of its own, so that emptying a huge result never holds up the
+  // window.
   void DeleteAllItems();
 
   // Appends the batch's rows after the last row, in order, with one insertion
@@ -89,6 +98,12 @@ class CMarkListModel : public QAbstractTableModel {
   // A cell's mark; 0 when the row does not exist or the column is outside the
   // row's mark array.
   int GetCellMark(int row, int column) const;
+  // The longest text (in bytes) that any row has had in the column since the
+  // rows were last removed all at once; empty when out of range. Kept as rows
+  // come in, so that fitting a column sees a wide value anywhere in a huge
+  // result.
+  std::string_view LongestText(int column) const;
+
   // Length of the row's mark array (the column count when it was inserted);
   // 0 when the row does not exist.
   int GetMarkCount(int row) const;
@@ -105,11 +120,40 @@ class CMarkListModel : public QAbstractTableModel {
   struct Column {
     std::string header;
     Qt::Alignment alignment;
+    std::string longest;  // see LongestText
   };
-  // One row: [cell count][mark count][cell end offsets][marks][text], see the
-  // source for the helpers that read and build it.
-  using RowBlock = std::unique_ptr<std::byte[]>;
+  // One row: [cell count][mark count][mark kind][cell lengths][marks][text],
+  // see the source for the helpers that read and build it.
+  using RowBlock = std::byte*;
+
+  // Where rows live: large blocks handed out front to back, freed all at
+  // once. A row built again takes new room; its old room stays until then.
+  class RowArena {
+   public:
+    std::byte* Allocate(std::size_t bytes);
+
+   private:
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0;
+  };
+
+  // Builds a row in m_arena.
+  RowBlock BuildRow(const std::vector<std::string_view>& cells, const std::vector<int>& marks);
+  // Builds every row again in a new arena, changed by edit(cells, marks).
+  template <typename Edit>
+  void RebuildRows(Edit edit);
+
+  // Remembers text as the column's longest when it is longer.
+  void NoteText(std::size_t column, std::string_view text);
+  // Waits for the rows given back by the last DeleteAllItems.
+  void JoinDisposal();
 
   std::vector<Column> m_columns;
-  std::vector<RowBlock> m_rows;
+  // A deque grows in fixed blocks: adding rows never moves the earlier ones,
+  // so a growing result has no pause for copying millions of them.
+  std::deque<RowBlock> m_rows;
+  RowArena m_arena;
+  std::thread m_disposal;
 };

@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include "app/execution/MarkListCtrl.h"
+#include "app/execution/RunProgress.h"
 #include "app/execution/SqlExecThread.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/Hints.h"
@@ -18,7 +20,7 @@
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "db/AdoDatabase.h"
-#include "kormlib/ClipBoard.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"
 
@@ -34,6 +36,7 @@ CResultView::CResultView(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_wndList);
   m_wndList->SetOwnerDraw(true);
+  m_wndList->installEventFilter(this);
   InstallCommands();
 }
 
@@ -67,8 +70,11 @@ void CResultView::StartSqlExecThread(const char* sql) {
     param->database = frame->SharedDatabase();
     param->lastSelect = m_strLastSelect;
     param->sql = sql == nullptr ? std::string() : std::string(sql);
+    param->started = std::chrono::steady_clock::now();
     m_pExecParam = param;
     m_timeLimitCancel = {};
+    m_userCancel = {};
+    m_lastProgress = param->started;
     std::string error;
     // The worker holds the block too: should it be abandoned, it frees it.
     if (!m_hExecThread.Start([param] { SqlExecThreadProc(param.get()); }, &error)) {
@@ -97,6 +103,26 @@ bool CResultView::StopSqlExecThread(CWorkerThread::Clock::time_point deadline) {
   m_pExecParam.reset();
   WaitForCancel(deadline);
   return true;
+}
+
+void CResultView::CancelSqlRun() {
+  if (!IsRunInProgress()) return;
+  m_pExecParam->cancelled = true;
+  m_userCancel = std::chrono::steady_clock::now();
+  CancelRunInBackground();
+}
+
+bool CResultView::IsRunInProgress() const {
+  return m_hExecThread.IsHeld() && !m_hExecThread.HasEnded() && m_pExecParam && !m_pExecParam->cancelled.load();
+}
+
+bool CResultView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_wndList && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && IsRunInProgress()) {
+    CancelSqlRun();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CResultView::WaitForCancel(CWorkerThread::Clock::time_point deadline) {
@@ -169,7 +195,6 @@ void CResultView::BeginRunDisplay() {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     m_waitCursor = true;
   }
-  setUpdatesEnabled(false);
   ClearList();
 }
 
@@ -203,6 +228,7 @@ void CResultView::OnTimer() {
   try {
     if (m_hExecThread.IsHeld()) {
       if (!m_hExecThread.HasEnded()) {
+        ShowProgress();
         WatchStatementTime();
         return;
       }
@@ -224,9 +250,27 @@ void CResultView::OnTimer() {
   }
 }
 
+void CResultView::ShowProgress() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_pExecParam->reading.load() || m_pExecParam->cancelled.load() || now - m_lastProgress < kProgressInterval) {
+    return;
+  }
+  m_lastProgress = now;
+  if (CMainFrame* frame = CMainFrame::FromWidget(this)) {
+    frame->SetStatusMessage(RunProgressText(m_pExecParam->rowsRead.load(), now - m_pExecParam->started).c_str());
+  }
+}
+
 void CResultView::WatchStatementTime() {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point now = Clock::now();
+  if (m_userCancel != Clock::time_point{}) {
+    if (now - m_userCancel < kStopWait) return;
+    // The cancel got no answer: the server no longer answers.
+    AbandonRun();
+    if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnSqlRunAbandoned(kStopUnansweredText);
+    return;
+  }
   if (m_timeLimitCancel != Clock::time_point{}) {
     if (now - m_timeLimitCancel < kStopWait) return;
     // Not even the cancel came back: the server no longer answers.
@@ -265,8 +309,11 @@ void CResultView::InstallCommands() {
   SetUpdateHandler(ID_REFRESH_PANE, [this](vantrel::docview::CommandState& state) { state.Enable(CanRefresh()); });
 
   SetCommandHandler(ID_EDIT_COPY, [this] {
-    const std::string text = m_wndList->GetCopyText();
-    SetTextToClipBoard(this, text.c_str(), static_cast<int>(text.size() + 1));
+    std::string text = m_wndList->GetCopyText();
+    // The clipboard takes the text up to its first NUL. Handed over without
+    // a further copy: a million rows are hundreds of megabytes.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    vantrel::ui::SetClipboardText(text);
   });
   SetUpdateHandler(ID_EDIT_COPY,
                    [this](vantrel::docview::CommandState& state) { state.Enable(m_wndList->GetSelectedCount() > 0); });

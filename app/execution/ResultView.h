@@ -38,6 +38,13 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // answer the cancel either: the run is given up with its connection.
   static constexpr const char* kTimedOutText =
       "SQLの実行がタイムアウトしましたが、サーバーが応答しないため接続を切断しました。";
+  // Logged when the user stopped a run.
+  static constexpr const char* kStoppedText = "SQLの実行を中止しました。";
+  // Logged when a stopped run's server did not answer the cancel either.
+  static constexpr const char* kStopUnansweredText =
+      "SQLの実行を中止しましたが、サーバーが応答しないため接続を切断しました。";
+  // How often the status bar's progress of a streaming run changes.
+  static constexpr std::chrono::milliseconds kProgressInterval{250};
 
   // How long stopping a run waits for its worker before giving it up.
   static constexpr std::chrono::milliseconds kStopWait{1500};
@@ -66,6 +73,14 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // replaces kStopWait where more workers share one wait.
   bool StopSqlExecThread() { return StopSqlExecThread(CWorkerThread::Clock::now() + kStopWait); }
   bool StopSqlExecThread(CWorkerThread::Clock::time_point deadline);
+  // The user's stop: cancels the running statement through the session and
+  // ends the run; the rows read so far stay. A server that does not answer
+  // the cancel within kStopWait is given up with its session. Nothing
+  // happens when no run is in progress.
+  void CancelSqlRun();
+  // True while a worker runs a statement or reads its rows and no stop was
+  // asked for: what the stop command is enabled by.
+  bool IsRunInProgress() const;
   // True from the start of a run (or a requested re-run) until the timer has
   // collected its end.
   bool IsExecThreadHeld() const { return m_hExecThread.IsHeld() || m_rerunPending; }
@@ -84,7 +99,8 @@ class CResultView : public QWidget, public vantrel::docview::View {
 
   // ---- steps of a run, called by the worker through SendToUi -------------
 
-  // The wait cursor, drawing off, and an empty list without columns.
+  // The wait cursor and an empty list without columns. Drawing stays on, so
+  // rows show batch by batch as they arrive.
   void BeginRunDisplay();
   // One column per name, in order, left-aligned.
   void ShowResultColumns(const std::vector<std::string>& names);
@@ -96,6 +112,8 @@ class CResultView : public QWidget, public vantrel::docview::View {
 
  protected:
   void timerEvent(QTimerEvent* event) override;
+  // Escape in the list stops a run in progress.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Empties the list and shows the one column "データなし".
@@ -112,8 +130,11 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // Waits until the background cancel has stopped (or the deadline has
   // passed): the session is not used by it any more after that.
   void WaitForCancel(CWorkerThread::Clock::time_point deadline);
-  // Cancel a statement past its time limit; give it up when that does not help.
+  // Cancel a statement past its time limit; give it up when that does not
+  // help, nor the user's stop.
   void WatchStatementTime();
+  // The rows read so far and the time taken, in the status bar.
+  void ShowProgress();
   // Forgets the worker, which keeps its session, and ends the run's display
   // and event on its behalf.
   void AbandonRun();
@@ -132,6 +153,10 @@ class CResultView : public QWidget, public vantrel::docview::View {
   std::chrono::milliseconds m_statementTimeLimit = kStatementTimeLimit;
   // When the statement of the current run was cancelled for its time limit.
   std::chrono::steady_clock::time_point m_timeLimitCancel{};
+  // When the user stopped the current run.
+  std::chrono::steady_clock::time_point m_userCancel{};
+  // When the progress was last shown.
+  std::chrono::steady_clock::time_point m_lastProgress{};
   // Set once the background cancel of the current run has stopped.
   std::shared_ptr<const std::atomic<bool>> m_cancelStopped;
 };

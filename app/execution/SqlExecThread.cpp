@@ -9,6 +9,7 @@
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/MarkListModel.h"
 #include "app/execution/ResultView.h"
+#include "app/execution/RunProgress.h"
 #include "app/execution/ValueText.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/StringResources.h"
@@ -69,17 +70,71 @@ RecordsetPtr Exec(SQLEXECTHREADPARAM& param, const std::string& sql) {
 // What reading a record set into the list came to.
 enum class ReadOutcome { Completed, Failed, Stopped };
 
-// Hands a batch of finished rows to the list, in order with every earlier
-// request of this run.
-void SendRows(CResultView* view, CMarkListModel::Batch& batch) {
-  if (batch.IsEmpty()) return;
-  vantrel::ui::SendToUi([view, &batch] { view->AppendResultRows(std::move(batch)); });
-  batch.Clear();
+// The window or the session goes away (nothing more is logged), or the user
+// stopped the run.
+bool Interrupted(const SQLEXECTHREADPARAM& param) {
+  return param.stop.load(std::memory_order_relaxed) || param.cancelled.load(std::memory_order_relaxed);
 }
+
+// Hands batches of finished rows to the list, in order with every other
+// request of this run. A batch is posted, so that the worker reads the next
+// rows while the UI thread stores these; with kRowsInFlight batches still
+// queued the next one is sent, which returns once all of them are stored, so
+// the rows waiting for the UI thread stay bounded.
+class RowSender {
+ public:
+  explicit RowSender(CResultView* view) : m_view(view) {}
+
+  // fit: the columns are fitted after the rows are in (the first rows of a
+  // run, so that what shows while the rest streams in is readable, and the
+  // last).
+  void Send(CMarkListModel::Batch& batch, bool fit = false) {
+    if (batch.IsEmpty() && !fit) return;
+    CResultView* view = m_view;
+    if (m_inFlight->load() >= kRowsInFlight) {
+      vantrel::ui::SendToUi([view, &batch, fit] { Store(view, batch, fit); });
+      batch.Clear();
+      return;
+    }
+    auto shared = std::make_shared<CMarkListModel::Batch>(std::move(batch));
+    batch = CMarkListModel::Batch();
+    std::shared_ptr<std::atomic<int>> inFlight = m_inFlight;
+    inFlight->fetch_add(1);
+    const bool posted = vantrel::ui::PostToUi([view, shared, inFlight, fit] {
+      inFlight->fetch_sub(1);
+      Store(view, *shared, fit);
+    });
+    if (!posted) inFlight->fetch_sub(1);
+  }
+
+ private:
+  static constexpr int kRowsInFlight = 2;
+
+  static void Store(CResultView* view, CMarkListModel::Batch& batch, bool fit) {
+    view->AppendResultRows(std::move(batch));
+    if (fit) view->List()->AutoFitColumns();
+  }
+
+  CResultView* m_view;
+  std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
+};
+
+// Marks the time the worker spends reading rows, which the result view shows
+// as progress.
+class ReadingScope {
+ public:
+  explicit ReadingScope(SQLEXECTHREADPARAM& param) : m_param(param) { m_param.reading.store(true); }
+  ~ReadingScope() { m_param.reading.store(false); }
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+
+ private:
+  SQLEXECTHREADPARAM& m_param;
+};
 
 // Makes the columns and reads every record into the list. On failure *error
 // gets the session's error text (or the record set's when the session has
-// none).
+// none). A stop by the user keeps the rows read so far, with fitted columns.
 ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, const RecordsetPtr& recordset,
                           std::string& error) {
   CResultView* view = param.view;
@@ -89,10 +144,14 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
   for (long i = 0; i < fieldCount; ++i) names.push_back(recordset->GetField(i).Name());
   vantrel::ui::SendToUi([view, &names] { view->ShowResultColumns(names); });
 
+  ReadingScope reading(param);
+  RowSender sender(view);
   CMarkListModel::Batch batch;
   Clock::time_point lastSend = Clock::now();
+  bool fitted = false;
+  long long rows = 0;
   while (!recordset->IsEOF()) {
-    if (param.stop.load(std::memory_order_relaxed)) return ReadOutcome::Stopped;
+    if (Interrupted(param)) break;
     batch.AddRow();
     for (const std::string& name : names) {
       // By name, as the session offers it: two columns of one name both show
@@ -100,37 +159,41 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
       const ado::Variant value = database.GetFieldValue(recordset, name.c_str());
       if (*database.GetError() != '\0') {
         error = database.GetError();
-        SendRows(view, batch);
-        return ReadOutcome::Failed;
+        sender.Send(batch, true);
+        return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Failed;
       }
       const CValueText cell = CValueText::FromVariant(value);
       batch.AddCell(cell.text, cell.mark);
     }
+    param.rowsRead.store(++rows, std::memory_order_relaxed);
     if (!recordset->MoveNext() && !recordset->ErrorText().empty()) {
       error = *database.GetError() != '\0' ? std::string(database.GetError()) : recordset->ErrorText();
-      SendRows(view, batch);
-      return ReadOutcome::Failed;
+      sender.Send(batch, true);
+      return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Failed;
     }
     // Full batches, and a slow result's rows at least every few milliseconds.
     if (batch.RowCount() >= kSqlExecBatchRows ||
         ((batch.RowCount() & 63) == 0 &&
          Clock::now() - lastSend >= std::chrono::milliseconds(kSqlExecBatchMilliseconds))) {
-      SendRows(view, batch);
+      sender.Send(batch, !fitted);
+      fitted = true;
       lastSend = Clock::now();
     }
   }
   if (param.stop.load()) return ReadOutcome::Stopped;
   // The last rows and the column fitting in one step, so the grid never shows
   // its final rows with unfitted columns.
-  vantrel::ui::SendToUi([view, &batch] {
-    view->AppendResultRows(std::move(batch));
-    view->List()->AutoFitColumns();
-  });
-  return ReadOutcome::Completed;
+  sender.Send(batch, true);
+  return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Completed;
 }
 
 void CloseRecordset(const RecordsetPtr& recordset) {
   if (recordset && recordset->IsOpen()) recordset->Close();
+}
+
+// Logs the stop unless the window is going away.
+void LogStopped(SQLEXECTHREADPARAM& param) {
+  if (!param.stop.load()) SendLogText(param.frame, CResultView::kStoppedText);
 }
 
 void RunSql(SQLEXECTHREADPARAM& param) {
@@ -145,8 +208,9 @@ void RunSql(SQLEXECTHREADPARAM& param) {
   const int commandType = database.CheckCommandType(param.sql.c_str());
   RecordsetPtr recordset = Exec(param, param.sql);
   const std::string execError = database.GetError();
-  if (param.stop.load()) {
+  if (Interrupted(param)) {
     CloseRecordset(recordset);
+    LogStopped(param);
     return;
   }
   if (!execError.empty()) {
@@ -165,15 +229,22 @@ void RunSql(SQLEXECTHREADPARAM& param) {
     std::string readError;
     const ReadOutcome outcome = ReadRecordset(param, database, recordset, readError);
     CloseRecordset(recordset);
-    if (outcome == ReadOutcome::Stopped) return;
+    if (outcome == ReadOutcome::Stopped) {
+      LogStopped(param);
+      return;
+    }
     if (outcome == ReadOutcome::Failed) {
       SendLogText(frame, readError.c_str());
       return;
     }
     if (commandType == 1) param.lastSelect->Set(param.sql);
   }
-  if (param.stop.load()) return;
+  if (Interrupted(param)) {
+    LogStopped(param);
+    return;
+  }
   SendLogText(frame, CResultView::kCompletedText);
+  SendLogText(frame, RunSummaryText(param.rowsRead.load(), Clock::now() - param.started).c_str());
 }
 
 }  // namespace
@@ -198,7 +269,11 @@ int SqlExecThreadProc(SQLEXECTHREADPARAM* param) {
   }
   // Reading stopped; the rows so far stay and the reason is logged.
   try {
-    if (!param->stop.load()) SendLogText(param->frame, failure.c_str());
+    if (param->cancelled.load()) {
+      LogStopped(*param);
+    } else if (!param->stop.load()) {
+      SendLogText(param->frame, failure.c_str());
+    }
   } catch (...) {
     // Nothing leaves a worker.
   }

@@ -51,6 +51,16 @@ struct SQLEXECTHREADPARAM {
   // Set by the UI thread when the run must end (window closing, session
   // replaced): the worker stops at its next batch of rows and logs nothing more.
   std::atomic<bool> stop{false};
+  // Set by the UI thread when the user stops the run: the statement is
+  // cancelled, the rows read so far stay, and the worker logs the stop
+  // instead of the completion.
+  std::atomic<bool> cancelled{false};
+  // When the run started (UI thread, before the worker starts).
+  std::chrono::steady_clock::time_point started{};
+  // Written by the worker: true while it reads rows into the list, and the
+  // number of rows read so far, for the progress in the status bar.
+  std::atomic<bool> reading{false};
+  std::atomic<long long> rowsRead{0};
   // Written by the worker: when the statement it waits on began (steady
   // clock, in its own ticks), or 0 while it waits on none.
   std::atomic<std::chrono::steady_clock::rep> statementSince{0};

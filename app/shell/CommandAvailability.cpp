@@ -37,6 +37,8 @@ bool IsCommandAvailable(int id, const CommandAvailabilityInput& in) {
     case IDC_DBSELECT_MASTER:
     case IDC_DBSELECT_REFRESH:
       return in.selectionMode && noWorker && in.connected;
+    case ID_SQL_STOP:
+      return in.sqlRunning;
     case ID_TOOL_SQL_HISTORY:
     default:
       return true;
@@ -57,6 +59,7 @@ bool IsAvailabilityCommand(int id) {
     case IDC_DBSELECT_MASTER:
     case IDC_DBSELECT_REFRESH:
     case ID_TOOL_SQL_HISTORY:
+    case ID_SQL_STOP:
       return true;
     default:
       return false;

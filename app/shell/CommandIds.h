@@ -32,6 +32,7 @@ inline constexpr int ID_SQLFILE_OPEN_FOLDER = 32799;  // "エクスプローラ�
 inline constexpr int ID_TOOL_SQL_HISTORY = 32800;     // "SQL履歴の表示(&H)"
 inline constexpr int ID_APP_NEW_INSTANCE = 32802;     // starts another copy of the program
 inline constexpr int ID_SQL_EXECUTE_CURRENT = 32803;  // Ctrl+Shift+Enter, runs the selection or the statement at the caret
+inline constexpr int ID_SQL_STOP = 32810;             // "SQLの実行を中止(&T)", Escape in the result list and the SQL editor
 
 // Framework commands.
 inline constexpr int ID_FILE_NEW = 57600;

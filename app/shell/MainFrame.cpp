@@ -53,6 +53,7 @@ constexpr CommandText kCommandTexts[] = {
     {ID_FILE_CONNECT, "接続(&C)\tCtrl+D", "DBと接続します。"},
     {ID_FILE_DISCONNECT, "切断(&D)", "DBとの接続を切断します。"},
     {ID_SQL_EXECUTE, "SQLの実行(&S)\tCtrl+Enter", "SQLを実行します"},
+    {ID_SQL_STOP, "SQLの実行を中止(&T)", "実行中のSQLを中止します"},
     {ID_EXPORT_CSV, "CSV形式でエクスポート(&C)", "選択したテーブルをCSV形式で出力"},
     {ID_EXPORT_HTML, "HTML形式でエクスポート(&H)", "選択したテーブルをHTML形式でエクスポート。"},
     {ID_APP_EXIT, "終了(&X)", "アプリケーションを終了します。\n終了"},
@@ -95,7 +96,7 @@ constexpr std::pair<int, const char*> kAccelerators[] = {
 constexpr int kToolBarButtons[] = {ID_SQL_NEW,    ID_SQL_SAVE,     ID_SQL_SAVE_AS,      0, ID_FILE_CONNECT,
                                    ID_FILE_DISCONNECT, 0,          ID_EDIT_CUT,         ID_EDIT_COPY,
                                    ID_EDIT_PASTE, 0,               ID_VIEW_REFRESH_ALL, 0, ID_SQL_EXECUTE,
-                                   0,             ID_APP_NEW_INSTANCE, 0,               ID_FILE_PRINT,
+                                   ID_SQL_STOP, 0,             ID_APP_NEW_INSTANCE, 0,               ID_FILE_PRINT,
                                    0,             ID_APP_ABOUT};
 
 QIcon ToolBarIcon(int id, const QStyle& style) {
@@ -123,6 +124,8 @@ QIcon ToolBarIcon(int id, const QStyle& style) {
       return themed("view-refresh", QStyle::SP_BrowserReload);
     case ID_SQL_EXECUTE:
       return themed("media-playback-start", QStyle::SP_MediaPlay);
+    case ID_SQL_STOP:
+      return themed("process-stop", QStyle::SP_MediaStop);
     case ID_APP_NEW_INSTANCE:
       return themed("window-new", QStyle::SP_DesktopIcon);
     case ID_FILE_PRINT:
@@ -274,7 +277,7 @@ void CMainFrame::CreateMenus() {
     }
   };
   QMenu* file = addMenu("ファイル(&F)");
-  add(file, {ID_FILE_CONNECT, ID_FILE_DISCONNECT, 0, ID_SQL_EXECUTE, 0});
+  add(file, {ID_FILE_CONNECT, ID_FILE_DISCONNECT, 0, ID_SQL_EXECUTE, ID_SQL_STOP, 0});
   QMenu* exportMenu = file->addMenu(QString::fromUtf8("エクスポート(&E)"));
   m_router->UpdateBeforeShowing(exportMenu);
   add(exportMenu, {ID_EXPORT_CSV, ID_EXPORT_HTML});
@@ -321,6 +324,7 @@ void CMainFrame::InstallHandlers() {
     CSettingDlg dialog(m_app, this);
     dialog.exec();
   });
+  SetCommandHandler(ID_SQL_STOP, [this] { m_resultView->CancelSqlRun(); });
   SetCommandHandler(ID_HELP, [this] { OnHelp(); });
   SetCommandHandler(ID_TOOL_BACKUP_DB, [this] { OnBackupDatabase(); });
   SetCommandHandler(ID_TOOL_RESTORE_DB, [this] { OnRestoreDatabase(); });
@@ -338,7 +342,7 @@ void CMainFrame::InstallHandlers() {
 
   for (int id : {ID_FILE_CONNECT, ID_FILE_DISCONNECT, ID_TOOL_BACKUP_DB, ID_TOOL_RESTORE_DB, ID_TOOL_DROP_DB,
                  ID_TOOL_GENERATE_SQL, ID_VIEW_REFRESH_ALL, IDC_DBSELECT_LIST, IDC_DBSELECT_SELECT,
-                 IDC_DBSELECT_MASTER, IDC_DBSELECT_REFRESH, ID_TOOL_SQL_HISTORY}) {
+                 IDC_DBSELECT_MASTER, IDC_DBSELECT_REFRESH, ID_TOOL_SQL_HISTORY, ID_SQL_STOP}) {
     SetUpdateHandler(id, [this, id](CommandState& state) {
       // A command whose handler is not installed stays unavailable.
       const bool handled = id == IDC_DBSELECT_LIST || HasCommandHandler(id);
@@ -442,6 +446,7 @@ CommandAvailabilityInput CMainFrame::AvailabilityInput() const {
   input.sqlServerLike = IsSqlServerLike();
   input.selectionMode = m_bDbSelectMode;
   input.title = m_document->GetTitle();
+  input.sqlRunning = m_resultView->IsRunInProgress();
   return input;
 }
 

@@ -27,6 +27,8 @@
 #include "platform/core/BaseFolder.h"
 #include "platform/core/ExecuteEvent.h"
 #include "platform/core/TextCodec.h"
+#include "platform/docview/CommandRouter.h"
+#include "platform/docview/View.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
@@ -324,6 +326,14 @@ void CSqlEditCtrl::keyPressEvent(QKeyEvent* event) {
     ensureCursorVisible();
     event->accept();
     return;
+  }
+  // Escape stops a run in progress once no completion list is open.
+  if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_wndTemplateList->isVisible()) {
+    CMainFrame* frame = CMainFrame::FromWidget(this);
+    if (frame != nullptr && frame->Router()->Execute(ID_SQL_STOP)) {
+      event->accept();
+      return;
+    }
   }
   if (m_wndTemplateList->isVisible()) {
     if (key == Qt::Key_Escape) m_wndTemplateList->hide();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
 #include "app/workspace/FuncTabView.h"
+#include "app/workspace/SqlEditCtrl.h"
 #include "db/AdoDatabase.h"
 #include "platform/core/ExecuteEvent.h"
 #include "platform/docview/CommandRouter.h"
@@ -45,8 +47,14 @@ using Grid = std::vector<std::vector<std::string>>;
 const std::string kCompleted = "SQLの実行が完了しました\r\n\r\n";
 const std::string kNotConnected = "コネクションが確立されていないためSQLを実行することができません。\r\n";
 
+const std::string kStopped = "SQLの実行を中止しました。\r\n";
+
 // The log line a run starts with (the log adds its own line break).
 std::string SqlLine(const std::string& sql) { return "SQL > " + sql + "\r\n\r\n"; }
+
+// The end of a completed run's log: the completion line, then the row count
+// and the time taken (written as T, see Since).
+std::string Done(const std::string& rows) { return kCompleted + "取得行数: " + rows + " 行（T 秒）\r\n"; }
 
 // A query that runs until it is cancelled: a recursive count far beyond what
 // any machine finishes.
@@ -88,6 +96,11 @@ class ResultRunTest : public ::testing::Test {
   CMarkListCtrl* List() const { return View()->List(); }
   CAdoDatabase* Db() const { return Frame()->GetDatabase(); }
   std::string Log() const { return Frame()->FuncTabView()->LogText(); }
+  // The log added after before, with the times taken written as T.
+  std::string Since(const std::string& before) const {
+    static const std::regex seconds("（[0-9]+\\.[0-9]+ 秒）");
+    return std::regex_replace(Log().substr(before.size()), seconds, "（T 秒）");
+  }
 
   // Connects the frame's session and runs setup statements on it directly.
   // False (and the test skipped) when the backend is not there.
@@ -203,7 +216,7 @@ TEST_P(BackendRunTest, QueryShowsEveryRowWithNullInGreyAndLogsCompletion) {
   const std::string sql = "SELECT id, name FROM t ORDER BY id";
   const std::string before = Log();
   Execute(sql);
-  EXPECT_EQ(Log().substr(before.size()), SqlLine(sql) + kCompleted);
+  EXPECT_EQ(Since(before), SqlLine(sql) + Done("2"));
   EXPECT_EQ(Headers(), (std::vector<std::string>{"id", "name"}));
   EXPECT_EQ(Rows(), (Grid{{"1", "one"}, {"2", "(NULL)"}}));
   EXPECT_EQ(List()->GetCellMark(1, 1), 1);
@@ -222,7 +235,7 @@ TEST_P(BackendRunTest, QueryWithoutRecordsShowsItsHeaders) {
   const std::string sql = "SELECT id, name FROM t WHERE id < 0";
   const std::string before = Log();
   Execute(sql);
-  EXPECT_EQ(Log().substr(before.size()), SqlLine(sql) + kCompleted);
+  EXPECT_EQ(Since(before), SqlLine(sql) + Done("0"));
   EXPECT_EQ(Headers(), (std::vector<std::string>{"id", "name"}));
   EXPECT_EQ(List()->GetItemCount(), 0);
   EXPECT_EQ(View()->LastSelect(), sql);
@@ -237,7 +250,7 @@ TEST_P(BackendRunTest, StatementWithoutRowsShowsTheLastQueryAgain) {
   const std::string update = "UPDATE t SET name = 'changed' WHERE id = 2";
   const std::string before = Log();
   Execute(update);
-  EXPECT_EQ(Log().substr(before.size()), SqlLine(update) + kCompleted);
+  EXPECT_EQ(Since(before), SqlLine(update) + Done("2"));
   EXPECT_EQ(Rows(), (Grid{{"1", "one"}, {"2", "changed"}}));
   EXPECT_EQ(View()->LastSelect(), query);
 }
@@ -246,7 +259,7 @@ TEST_P(BackendRunTest, InsertBeforeAnyQueryLeavesNoColumnsButCompletes) {
   const std::string insert = "INSERT INTO t VALUES (3, 'three', NULL)";
   const std::string before = Log();
   Execute(insert);
-  EXPECT_EQ(Log().substr(before.size()), SqlLine(insert) + kCompleted);
+  EXPECT_EQ(Since(before), SqlLine(insert) + Done("0"));
   EXPECT_EQ(List()->GetColumnCount(), 0);
   EXPECT_EQ(View()->LastSelect(), "");
   Execute("SELECT count(*) AS n FROM t");
@@ -279,7 +292,7 @@ TEST_P(BackendRunTest, WithAndOtherUnclassifiedTextsShowRowsButAreNotRemembered)
   ASSERT_TRUE(Enabled(ID_REFRESH_PANE));
   EXPECT_TRUE(Command(ID_REFRESH_PANE));
   WaitIdle();
-  EXPECT_EQ(Log().substr(before.size()), SqlLine(query) + kCompleted);
+  EXPECT_EQ(Since(before), SqlLine(query) + Done("2"));
   EXPECT_EQ(Rows(), (Grid{{"1"}, {"2"}}));
 }
 
@@ -339,7 +352,8 @@ TEST_P(BackendRunTest, RequestAfterTheEndButBeforeCollectionIsDropped) {
   // Runs only the worker's calls, not the timer that collects the run.
   ASSERT_TRUE(vantrel::ui::WaitProcessingUiCalls([] { return !vantrel::platform::ExecuteEvent().IsSet(); },
                                                  std::chrono::seconds(60)));
-  ASSERT_TRUE(vantrel::ui::WaitProcessingUiCalls([this] { return Log().find(kCompleted) != std::string::npos; },
+  // The run's last log line.
+  ASSERT_TRUE(vantrel::ui::WaitProcessingUiCalls([this] { return Log().find("取得行数") != std::string::npos; },
                                                  std::chrono::seconds(60)));
   ASSERT_TRUE(View()->IsExecThreadHeld());
   const std::string before = Log();
@@ -372,6 +386,128 @@ TEST_P(BackendRunTest, ClosingWhileRowsStreamInStopsTheWorker) {
   m_app->ExitInstance();
   m_app.reset();
 }
+
+// What a stop comes from: the command (menu, tool bar), or Escape in the
+// result list or in an SQL editor.
+enum class StopWay { Command, ListEscape, EditorEscape };
+
+class StopTest : public BackendRunTest {
+ protected:
+  void Stop(StopWay way) {
+    switch (way) {
+      case StopWay::Command:
+        ASSERT_TRUE(Enabled(ID_SQL_STOP));
+        EXPECT_TRUE(Command(ID_SQL_STOP));
+        break;
+      case StopWay::ListEscape:
+        FocusList();
+        QTest::keyClick(List(), Qt::Key_Escape);
+        break;
+      case StopWay::EditorEscape: {
+        CSqlEditCtrl* editor = Frame()->FuncTabView()->findChild<CSqlEditCtrl*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        break;
+      }
+    }
+  }
+  // A run of sql that is under way: its SQL line is logged and the stop is
+  // available.
+  void StartLongRun(const std::string& sql) {
+    SendExecute(sql);
+    QTRY_VERIFY_WITH_TIMEOUT(Log().find(SqlLine(sql)) != std::string::npos, 30000);
+    QTest::qWait(50);  // the statement is under way
+    ASSERT_TRUE(View()->IsRunInProgress());
+  }
+  // The session answers the next statement as usual.
+  void ExpectUsableSession() {
+    EXPECT_FALSE(Enabled(ID_SQL_STOP));
+    EXPECT_FALSE(vantrel::platform::ExecuteEvent().IsSet());
+    const std::string query = "SELECT id, name FROM t ORDER BY id";
+    const std::string before = Log();
+    Execute(query);
+    EXPECT_EQ(Since(before), SqlLine(query) + Done("2"));
+    EXPECT_EQ(Rows(), (Grid{{"1", "one"}, {"2", "(NULL)"}}));
+  }
+  std::string LongStatement() const { return GetParam() == Backend::Sqlite ? kEndlessCount : "SELECT pg_sleep(3600)"; }
+  // Rows that keep coming for far longer than a test runs, with a NULL in
+  // the second column of each.
+  std::string LongRows() const {
+    return GetParam() == Backend::Sqlite
+               ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000000) "
+                 "SELECT x, NULL AS n FROM c"
+               // In the select list the series streams; in FROM the server
+               // would build all of it first.
+               : "SELECT generate_series(1, 100000000) AS x, NULL AS n";
+  }
+};
+
+TEST_P(StopTest, StopWhileTheServerExecutesLogsTheStopAndKeepsTheSession) {
+  for (StopWay way : {StopWay::Command, StopWay::ListEscape, StopWay::EditorEscape}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    const std::string sql = LongStatement();
+    const std::string before = Log();
+    StartLongRun(sql);
+    Stop(way);
+    EXPECT_FALSE(Enabled(ID_SQL_STOP));  // off as soon as the stop is asked for
+    WaitIdle();
+    EXPECT_EQ(Since(before), SqlLine(sql) + kStopped);
+    EXPECT_EQ(Frame()->StatusMessage(), "SQLの実行を中止しました。");
+    EXPECT_TRUE(Db()->IsConnected());
+    ExpectUsableSession();
+  }
+}
+
+TEST_P(StopTest, StopWhileRowsStreamKeepsTheRowsShownWithTheirMarks) {
+  const std::string sql = LongRows();
+  const std::string before = Log();
+  SendExecute(sql);
+  // Rows show while the run goes on, and the progress is in the status bar.
+  QTRY_VERIFY_WITH_TIMEOUT(List()->GetItemCount() > 0, 60000);
+  ASSERT_TRUE(View()->IsRunInProgress());
+  QTRY_VERIFY_WITH_TIMEOUT(Frame()->StatusMessage().find("行を読み込み中") != std::string::npos, 10000);
+  EXPECT_EQ(List()->GetColumnCount(), 2);
+  Stop(StopWay::Command);
+  WaitIdle();
+  const int shown = List()->GetItemCount();
+  ASSERT_GT(shown, 0);
+  EXPECT_EQ(List()->GetItemText(0, 0), "1");
+  EXPECT_EQ(List()->GetItemText(shown - 1, 0), std::to_string(shown));
+  EXPECT_EQ(List()->GetItemText(shown - 1, 1), "(NULL)");
+  EXPECT_EQ(List()->GetCellMark(shown - 1, 1), 1);
+  EXPECT_EQ(List()->GetCellMark(shown - 1, 0), 0);
+  EXPECT_EQ(Since(before), SqlLine(sql) + kStopped);
+  // A stopped query is not remembered for a refresh.
+  EXPECT_EQ(View()->LastSelect(), "");
+  ExpectUsableSession();
+}
+
+TEST_P(StopTest, NothingToStopWithoutARun) {
+  EXPECT_FALSE(Enabled(ID_SQL_STOP));
+  Execute("SELECT id FROM t");
+  EXPECT_FALSE(Enabled(ID_SQL_STOP));
+  const std::string before = Log();
+  FocusList();
+  QTest::keyClick(List(), Qt::Key_Escape);
+  EXPECT_FALSE(View()->OnCommand(ID_SQL_STOP));  // the frame handles it, not the view
+  EXPECT_FALSE(Frame()->Router()->Execute(ID_SQL_STOP));
+  View()->CancelSqlRun();
+  EXPECT_EQ(Log(), before);
+  EXPECT_EQ(List()->GetItemCount(), 2);
+}
+
+TEST_P(StopTest, ClosingTheWindowRightAfterAStop) {
+  StartLongRun(LongStatement());
+  Stop(StopWay::Command);
+  m_app->ExitInstance();
+  m_app.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StopTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return info.param == Backend::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendRunTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const ::testing::TestParamInfo<Backend>& info) {

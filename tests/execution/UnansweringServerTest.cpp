@@ -87,7 +87,9 @@ class UnansweringServerTest : public FrameTest, public ::testing::WithParamInter
 
     CAdoDatabase watcher;
     ASSERT_TRUE(watcher.ConnectODBC(Env("VANTREL_PG_ODBC").c_str(), "", "", "")) << watcher.GetError();
-    const std::string find = "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query = '" + kSleep + "'";
+    // The driver may wrap the statement in a cursor declaration.
+    const std::string find = "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND pid <> pg_backend_pid() "
+                             "AND position('" + kSleep + "' in query) > 0";
     ASSERT_TRUE(WaitFor([&] {
       RecordsetPtr rows = watcher.ExecSQL(find.c_str());
       if (!rows || rows->IsEOF()) return false;
@@ -179,6 +181,16 @@ const Case kCases[] = {
      [](UnansweringServerTest& t) {
        ExpectDisconnectedAndFree(t);
        EXPECT_NE(t.Log().find(CResultView::kTimedOutText), std::string::npos) << t.Log();
+     }},
+    {"UserStop",
+     [](UnansweringServerTest& t) {
+       CMainFrame& frame = t.Frame();
+       EXPECT_TRUE(t.Run(ID_SQL_STOP));
+       EXPECT_TRUE(UnansweringServerTest::WaitFor([&] { return !frame.ResultView()->IsExecThreadHeld(); }));
+     },
+     [](UnansweringServerTest& t) {
+       ExpectDisconnectedAndFree(t);
+       EXPECT_NE(t.Log().find(CResultView::kStopUnansweredText), std::string::npos) << t.Log();
      }},
 };
 

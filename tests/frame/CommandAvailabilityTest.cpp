@@ -82,3 +82,20 @@ TEST(CommandAvailabilityTest, DecidesOnlyItsOwnCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stop depends on a run in progress only, whatever else goes on.
+TEST(CommandAvailabilityTest, StopIsAvailableExactlyWhileARunIsInProgress) {
+  for (bool running : {false, true}) {
+    for (const CommandAvailabilityInput& base :
+         {State(true, false, "/data/sample.db"), State(true, true, "sales", false, true, true), State(false, false, "切断")}) {
+      CommandAvailabilityInput input = base;
+      input.sqlRunning = running;
+      EXPECT_EQ(IsCommandAvailable(ID_SQL_STOP, input), running);
+    }
+  }
+  EXPECT_TRUE(IsAvailabilityCommand(ID_SQL_STOP));
+}
+
+}  // namespace

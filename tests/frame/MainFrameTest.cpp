@@ -85,6 +85,7 @@ TEST_F(FrameTest, MenusCarryEveryLabelAndPrompt) {
       {"ファイル(&F)", ID_FILE_CONNECT, "接続(&C)\tCtrl+D", "DBと接続します。"},
       {"ファイル(&F)", ID_FILE_DISCONNECT, "切断(&D)", "DBとの接続を切断します。"},
       {"ファイル(&F)", ID_SQL_EXECUTE, "SQLの実行(&S)\tCtrl+Enter", "SQLを実行します"},
+      {"ファイル(&F)", ID_SQL_STOP, "SQLの実行を中止(&T)", "実行中のSQLを中止します"},
       {"ファイル(&F)", ID_EXPORT_CSV, "CSV形式でエクスポート(&C)", "選択したテーブルをCSV形式で出力"},
       {"ファイル(&F)", ID_EXPORT_HTML, "HTML形式でエクスポート(&H)", "選択したテーブルをHTML形式でエクスポート。"},
       {"ファイル(&F)", ID_APP_EXIT, "終了(&X)", nullptr},
@@ -127,10 +128,12 @@ TEST_F(FrameTest, ToolBarButtonsInOrderWithPrintDisabled) {
   for (QAction* action : frame.ToolBar()->actions()) ids.push_back(action->isSeparator() ? 0 : action->data().toInt());
   const std::vector<int> expected = {ID_SQL_NEW, ID_SQL_SAVE, ID_SQL_SAVE_AS, 0, ID_FILE_CONNECT, ID_FILE_DISCONNECT,
                                      0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_VIEW_REFRESH_ALL, 0,
-                                     ID_SQL_EXECUTE, 0, ID_APP_NEW_INSTANCE, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT};
+                                     ID_SQL_EXECUTE, ID_SQL_STOP, 0, ID_APP_NEW_INSTANCE, 0, ID_FILE_PRINT, 0,
+                                     ID_APP_ABOUT};
   EXPECT_EQ(ids, expected);
   frame.Router()->UpdateCommandStates();
   EXPECT_FALSE(frame.Router()->Action(ID_FILE_PRINT)->isEnabled());
+  EXPECT_FALSE(frame.Router()->Action(ID_SQL_STOP)->isEnabled());  // nothing runs
   EXPECT_TRUE(frame.Router()->Action(ID_APP_ABOUT)->isEnabled());
   EXPECT_TRUE(frame.Router()->Action(ID_FILE_CONNECT)->isEnabled());
   EXPECT_FALSE(frame.Router()->Action(ID_FILE_DISCONNECT)->isEnabled());

@@ -214,6 +214,38 @@ TEST_F(MarkListCtrlTest, AutoFitColumnsTakesTheWiderOfHeaderAndSampledContents) 
   EXPECT_EQ(m_list.columnWidth(3), std::max(header->sectionSizeHint(3), m_list.viewport()->width() - others));
 }
 
+// A wide value on a row the sample never reaches, and on a row set by text
+// rather than appended, still widens its column; emptying the list forgets it.
+TEST_F(MarkListCtrlTest, AutoFitColumnsSeesTheLongestTextOfRowsOutsideTheSample) {
+  m_list.InsertColumn(0, "a");
+  m_list.InsertColumn(1, "b");
+  const std::string wide = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  constexpr int kRows = 5000;
+  constexpr int kDeepRow = 2345;  // between the evenly spread sample rows
+  CMarkListModel::Batch batch;
+  for (int r = 0; r < kRows; ++r) {
+    batch.AddRow();
+    batch.AddCell(r == kDeepRow ? wide : "1");
+    batch.AddCell("2");
+  }
+  m_list.AppendRows(std::move(batch));
+  m_list.SetItemText(kDeepRow + 1, 1, wide + wide);
+  m_list.resize(2000, 300);
+  m_list.AutoFitColumns();
+  const QFontMetrics metrics(m_list.font());
+  const int wideWidth = metrics.horizontalAdvance(QString::fromStdString(wide));
+  EXPECT_GE(m_list.columnWidth(0), wideWidth);
+  EXPECT_LT(m_list.columnWidth(0), wideWidth + 40);
+  EXPECT_GE(m_list.columnWidth(1), 2 * wideWidth);
+  EXPECT_EQ(m_list.Model()->LongestText(0), wide);
+
+  m_list.DeleteAllItems();
+  EXPECT_EQ(m_list.Model()->LongestText(0), "");
+  m_list.InsertItem(0, "1");
+  m_list.AutoFitColumns();
+  EXPECT_LT(m_list.columnWidth(0), wideWidth);
+}
+
 TEST_F(MarkListCtrlTest, CopyTextHasTabTerminatedFieldsOfTheSelectedRowsFromTheTop) {
   Fill({"id", "名前", "値"}, {{"1", "あ", "(NULL)"}, {"2", "い", ""}, {"3", "う", "x"}});
   const std::string headerLine = "id\t名前\t値\t\r\n";

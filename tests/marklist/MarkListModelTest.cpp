@@ -197,3 +197,46 @@ TEST_F(MarkListModelTest, CellTextsAndColumnChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cell lengths around the points where a row's length fields grow, and marks
+// over more than eight columns, kept as bits until one is neither 0 nor 1.
+TEST(MarkListModelRowTest, CellsOfEveryLengthAndMarksOfEveryKindComeBackUnchanged) {
+  CMarkListModel model;
+  const std::vector<std::size_t> lengths = {0, 1, 127, 128, 129, 16383, 16384, 70000, 3, 0, 5};
+  for (std::size_t c = 0; c < lengths.size(); ++c) model.InsertColumn(static_cast<int>(c), "c");
+  CMarkListModel::Batch batch;
+  batch.AddRow();
+  std::vector<std::string> texts;
+  for (std::size_t c = 0; c < lengths.size(); ++c) {
+    texts.emplace_back(lengths[c], static_cast<char>('a' + c));
+    batch.AddCell(texts.back(), c % 3 == 0 ? 1 : 0);
+  }
+  model.AppendRows(std::move(batch));
+  auto expectRow = [&](const std::vector<int>& marks) {
+    for (std::size_t c = 0; c < lengths.size(); ++c) {
+      SCOPED_TRACE(c);
+      EXPECT_EQ(model.CellText(0, static_cast<int>(c)), texts[c]);
+      EXPECT_EQ(model.GetCellMark(0, static_cast<int>(c)), marks[c]);
+    }
+  };
+  std::vector<int> marks;
+  for (std::size_t c = 0; c < lengths.size(); ++c) marks.push_back(c % 3 == 0 ? 1 : 0);
+  expectRow(marks);
+
+  model.SetCellMark(0, 10, 1);
+  model.SetCellMark(0, 0, 0);
+  marks[10] = 1, marks[0] = 0;
+  expectRow(marks);
+  model.SetCellMark(0, 9, -4);
+  marks[9] = -4;
+  expectRow(marks);
+  model.SetCellMark(0, 9, 0);
+  model.SetCellMark(0, 4, 2);
+  marks[9] = 0, marks[4] = 2;
+  expectRow(marks);
+  EXPECT_EQ(model.GetMarkCount(0), static_cast<int>(lengths.size()));
+}
+
+}  // namespace

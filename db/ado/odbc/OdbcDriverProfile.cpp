@@ -94,6 +94,8 @@ std::string OdbcDriverSettings::Apply(const std::string& connectionString, const
       {"BoolsAsChar", "B9", "0"},
       {"KeepaliveTime", "D1", "30"},
       {"KeepaliveInterval", "D2", "10"},
+      {"UseDeclareFetch", "B6", "1"},
+      {"Fetch", "A7", "10000"},
   };
   static const Setting kSqlite[] = {
       {"NoCreat", "", "1"},

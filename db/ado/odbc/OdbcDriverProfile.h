@@ -34,7 +34,10 @@ class OdbcDriverSettings {
   // each setting only where neither the string nor its data source sets it:
   //  - PostgreSQL: booleans as booleans (BoolsAsChar=0), and TCP keep-alive
   //    probes after 30 idle seconds, every 10 seconds (KeepaliveTime,
-  //    KeepaliveInterval), so that a dead server is noticed;
+  //    KeepaliveInterval), so that a dead server is noticed; and results read
+  //    from a server-side cursor 10000 rows at a time (UseDeclareFetch=1,
+  //    Fetch=10000), so that a huge result neither waits for its last row
+  //    nor is held whole in memory, and a cancel stops its transfer;
   //  - SQLite: NoCreat=1, so that a missing file is an error, not a new database.
   // FreeTDS sets keep-alive on its sockets by itself and offers no keyword.
   static std::string Apply(const std::string& connectionString, const OdbcDriverProfile& profile,
