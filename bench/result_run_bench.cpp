@@ -44,6 +44,7 @@
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
 #include "app/workspace/FuncTabView.h"
+#include "app/workspace/SqlEditCtrl.h"
 #include "bench/BenchRows.h"
 #include "bench/ProcStatus.h"
 #include "db/AdoDatabase.h"
