@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -176,28 +177,44 @@ double Milliseconds(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-// Select all and copy as the user does it; the whole command runs on the UI
-// thread, so its time is the stall. Extra memory: the peak over the memory
-// before, against the copied text.
+// Select all and copy as the user does it, until the text is on the
+// clipboard: the longest gap between ticks of a 1 ms timer is the stall the
+// user feels. Extra memory: the peak over the memory before, against the
+// copied text.
 void MeasureCopy(CMainFrame& frame) {
   CResultView* view = frame.ResultView();
   view->List()->SelectAllRows();
+  QGuiApplication::clipboard()->clear();
   QApplication::processEvents();
   ResetPeak();
   const long long before = StatusBytes("VmRSS");
+  Clock::time_point lastTick = Clock::now();
+  double longestGap = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+    lastTick = now;
+  });
+  ticker.start(1);
   const Clock::time_point start = Clock::now();
+  lastTick = start;
   view->OnCommand(ID_EDIT_COPY);
+  const auto placed = [] {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText();
+  };
+  while (!placed()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   const double ms = Milliseconds(start);
+  ticker.stop();
+  longestGap = std::max(longestGap, Milliseconds(lastTick));
   const long long peak = StatusBytes("VmHWM");
-  const long long textBytes = static_cast<long long>(QGuiApplication::clipboard()->text().toUtf8().size());
-  // The part of it that builds the text; the rest is the clipboard's.
-  const Clock::time_point building = Clock::now();
-  const std::size_t built = view->List()->GetCopyText().size();
-  std::printf("  building the copy text (%zu bytes) alone: %.1f ms\n", built, Milliseconds(building));
-  std::printf("  select all + copy: %.1f ms on the UI thread (target <= 50 ms); extra memory %.1f MiB = %.2fx the "
-              "%.1f MiB text (target <= 1.5x)\n",
-              ms, Mib(peak - before), static_cast<double>(peak - before) / static_cast<double>(std::max(textBytes, 1LL)),
-              Mib(textBytes));
+  const long long textBytes = static_cast<long long>(view->List()->GetCopyText().size());
+  std::printf("  select all + copy: %.1f ms until on the clipboard, longest UI tick gap %.1f ms (target <= 50 ms); "
+              "extra memory %.1f MiB = %.2fx the %.1f MiB text (target <= 1.5x)\n",
+              ms, longestGap, Mib(peak - before),
+              static_cast<double>(peak - before) / static_cast<double>(std::max(textBytes, 1LL)), Mib(textBytes));
   QGuiApplication::clipboard()->clear();
   view->List()->clearSelection();
 }

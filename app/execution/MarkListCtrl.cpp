@@ -1,6 +1,7 @@
 #include "app/execution/MarkListCtrl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <QHeaderView>
@@ -159,25 +160,63 @@ void CMarkListCtrl::SelectAllRows() {
 }
 
 std::string CMarkListCtrl::GetCopyText() const {
-  const int columns = GetColumnCount();
-  const std::vector<std::pair<int, int>> ranges = SelectedRowRanges();
-  // Sized once: a million rows are built in one block, never copied to grow.
-  std::size_t size = 2 + static_cast<std::size_t>(columns);
-  for (int c = 0; c < columns; ++c) size += m_model->GetHeaderText(c).size();
-  for (const auto& [first, last] : ranges) {
-    for (int row = first; row <= last; ++row) size += m_model->RowCopyBytes(row, columns);
+  CopyJob job = BeginCopy();
+  ContinueCopy(job, std::chrono::steady_clock::time_point::max());
+  return std::move(job.text);
+}
+
+CMarkListCtrl::CopyJob CMarkListCtrl::BeginCopy() const {
+  CopyJob job;
+  job.columns = GetColumnCount();
+  job.ranges = SelectedRowRanges();
+  job.size = 2 + static_cast<std::size_t>(job.columns);
+  for (int c = 0; c < job.columns; ++c) job.size += m_model->GetHeaderText(c).size();
+  if (!job.ranges.empty()) job.row = job.ranges.front().first;
+  return job;
+}
+
+bool CMarkListCtrl::ContinueCopy(CopyJob& job, std::chrono::steady_clock::time_point deadline) const {
+  // Rows in between looks at the clock: a row is far cheaper than a call to it.
+  constexpr int kRowsPerClockCheck = 4096;
+  int sinceCheck = 0;
+  const auto timeUp = [&] {
+    if (++sinceCheck < kRowsPerClockCheck) return false;
+    sinceCheck = 0;
+    return std::chrono::steady_clock::now() >= deadline;
+  };
+  // First the size, so the text is made once and never copied to grow.
+  while (!job.sized) {
+    if (job.range == job.ranges.size()) {
+      job.sized = true;
+      job.text.reserve(job.size);
+      for (int c = 0; c < job.columns; ++c) {
+        job.text += m_model->GetHeaderText(c);
+        job.text += '\t';
+      }
+      job.text += "\r\n";
+      job.range = 0;
+      if (!job.ranges.empty()) job.row = job.ranges.front().first;
+      break;
+    }
+    job.size += m_model->RowCopyBytes(job.row, job.columns);
+    if (++job.row > job.ranges[job.range].second && ++job.range < job.ranges.size()) {
+      job.row = job.ranges[job.range].first;
+    }
+    if (timeUp()) return false;
   }
-  std::string text;
-  text.reserve(size);
-  for (int c = 0; c < columns; ++c) {
-    text += m_model->GetHeaderText(c);
-    text += '\t';
+  while (job.range < job.ranges.size()) {
+    const std::size_t before = job.text.size();
+    m_model->AppendRowCopyText(job.row, job.columns, job.text);
+    if (job.firstNul == std::string::npos) {
+      const void* nul = std::memchr(job.text.data() + before, 0, job.text.size() - before);
+      if (nul != nullptr) job.firstNul = static_cast<std::size_t>(static_cast<const char*>(nul) - job.text.data());
+    }
+    if (++job.row > job.ranges[job.range].second && ++job.range < job.ranges.size()) {
+      job.row = job.ranges[job.range].first;
+    }
+    if (timeUp()) return job.range == job.ranges.size();
   }
-  text += "\r\n";
-  for (const auto& [first, last] : ranges) {
-    for (int row = first; row <= last; ++row) m_model->AppendRowCopyText(row, columns, text);
-  }
-  return text;
+  return true;
 }
 
 std::vector<int> CMarkListCtrl::FitSampleRows() const {

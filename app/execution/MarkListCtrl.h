@@ -10,6 +10,7 @@
 // the rows; all rows have one fixed height, so a million rows scroll as fast
 // as ten. UI thread only.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,6 +75,25 @@ class CMarkListCtrl : public QTableView {
   // tab and CR LF. With no row selected, the header line alone. UTF-8; putting
   // it on the clipboard is the caller's part.
   std::string GetCopyText() const;
+
+  // The same text built in steps, so that a selection of millions of rows
+  // does not hold the UI thread: BeginCopy takes the selection as it is now,
+  // each ContinueCopy works until the deadline and returns true once
+  // job.text is complete. The rows must not be removed or the columns changed
+  // in between (the owner cancels the job then); rows appended meanwhile are
+  // not part of it.
+  struct CopyJob {
+    std::vector<std::pair<int, int>> ranges;
+    int columns = 0;
+    bool sized = false;
+    std::size_t range = 0;
+    int row = -1;
+    std::size_t size = 0;
+    std::string text;
+    std::size_t firstNul = std::string::npos;  // of text, found as it grows
+  };
+  CopyJob BeginCopy() const;
+  bool ContinueCopy(CopyJob& job, std::chrono::steady_clock::time_point deadline) const;
 
   // Fits every column to the larger of its header and its contents (the last
   // column also fills what is left of the list's width). Contents are measured

@@ -37,6 +37,11 @@ CResultView::CResultView(QWidget* parent)
   layout->addWidget(m_wndList);
   m_wndList->SetOwnerDraw(true);
   m_wndList->installEventFilter(this);
+  QAbstractItemModel* model = m_wndList->model();
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { CancelCopy(); });
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { CancelCopy(); });
+  connect(model, &QAbstractItemModel::columnsAboutToBeInserted, this, [this] { CancelCopy(); });
+  connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this] { CancelCopy(); });
   InstallCommands();
 }
 
@@ -221,7 +226,36 @@ void CResultView::timerEvent(QTimerEvent* event) {
     OnTimer();
     return;
   }
+  if (event->timerId() == m_copyTimer.timerId()) {
+    ContinueCopy();
+    return;
+  }
   QWidget::timerEvent(event);
+}
+
+void CResultView::StartCopy() {
+  m_copyJob = std::make_unique<CMarkListCtrl::CopyJob>(m_wndList->BeginCopy());
+  ContinueCopy();
+  // A small selection is on the clipboard when the command returns.
+  if (m_copyJob) m_copyTimer.start(0, this);
+}
+
+void CResultView::ContinueCopy() {
+  if (!m_copyJob) return;
+  // A slice short enough that the window keeps painting and answering.
+  constexpr auto kSlice = std::chrono::milliseconds(20);
+  if (!m_wndList->ContinueCopy(*m_copyJob, std::chrono::steady_clock::now() + kSlice)) return;
+  m_copyTimer.stop();
+  std::string text = std::move(m_copyJob->text);
+  // The clipboard takes the text up to its first NUL.
+  if (m_copyJob->firstNul != std::string::npos) text.resize(m_copyJob->firstNul);
+  m_copyJob.reset();
+  vantrel::ui::SetClipboardText(std::move(text));
+}
+
+void CResultView::CancelCopy() {
+  m_copyTimer.stop();
+  m_copyJob.reset();
 }
 
 void CResultView::OnTimer() {
@@ -308,13 +342,7 @@ void CResultView::InstallCommands() {
   SetCommandHandler(ID_REFRESH_PANE, [this] { StartSqlExecThread(LastSelect().c_str()); });
   SetUpdateHandler(ID_REFRESH_PANE, [this](vantrel::docview::CommandState& state) { state.Enable(CanRefresh()); });
 
-  SetCommandHandler(ID_EDIT_COPY, [this] {
-    std::string text = m_wndList->GetCopyText();
-    // The clipboard takes the text up to its first NUL. Handed over without
-    // a further copy: a million rows are hundreds of megabytes.
-    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    vantrel::ui::SetClipboardText(text);
-  });
+  SetCommandHandler(ID_EDIT_COPY, [this] { StartCopy(); });
   SetUpdateHandler(ID_EDIT_COPY,
                    [this](vantrel::docview::CommandState& state) { state.Enable(m_wndList->GetSelectedCount() > 0); });
 

@@ -17,6 +17,7 @@
 #include <QBasicTimer>
 #include <QWidget>
 
+#include "app/execution/MarkListCtrl.h"
 #include "app/execution/MarkListModel.h"
 #include "app/shell/WorkerThread.h"
 #include "platform/docview/View.h"
@@ -138,6 +139,12 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // Forgets the worker, which keeps its session, and ends the run's display
   // and event on its behalf.
   void AbandonRun();
+  // Copy of the selection, built a slice at a time between the window's
+  // events; the text goes to the clipboard once complete. A change of rows or
+  // columns while it is built drops it.
+  void StartCopy();
+  void ContinueCopy();
+  void CancelCopy();
   void InstallCommands();
   bool CanRefresh() const;
 
@@ -146,6 +153,8 @@ class CResultView : public QWidget, public vantrel::docview::View {
   std::shared_ptr<SQLEXECTHREADPARAM> m_pExecParam;
   std::shared_ptr<CLastSelect> m_strLastSelect;
   QBasicTimer m_resultTimer;
+  QBasicTimer m_copyTimer;
+  std::unique_ptr<CMarkListCtrl::CopyJob> m_copyJob;
   bool m_waitCursor = false;
   // A refresh asked for a re-run of the remembered query; it starts once no
   // worker uses the session (the database-list worker starts right after).

@@ -17,6 +17,11 @@ struct ClipboardHandler {
 // there is no clipboard (no application object). Any thread; the production
 // clipboard is used on the UI thread.
 bool SetClipboardText(const std::string& text);
+// The same for a large text: the production clipboard keeps this very string
+// and converts it only when another program asks for it, so a copy of
+// hundreds of megabytes neither waits on a conversion nor holds two copies.
+// UI thread for the production clipboard.
+bool SetClipboardText(std::string&& text);
 
 // The clipboard's current text, empty when it holds none. Any thread.
 std::string GetClipboardText();

@@ -203,6 +203,36 @@ TEST_F(ResultRunTest, StartsWithNoDataAndOnlyTheNotConnectedLine) {
   EXPECT_EQ(Headers(), std::vector<std::string>{"データなし"});
 }
 
+// A copy of a large selection is built a slice at a time while the window
+// keeps handling events, and reaches the clipboard whole, once; emptying the
+// grid while it is built drops it, so no partial text is ever placed.
+TEST_F(ResultRunTest, LargeCopyIsBuiltInSlicesAndPlacedWhole) {
+  List()->InsertColumn(0, "n");
+  List()->InsertColumn(1, "text");
+  constexpr int kRows = 150000;
+  CMarkListModel::Batch batch;
+  for (int r = 0; r < kRows; ++r) {
+    batch.AddRow();
+    batch.AddCell(std::to_string(r));
+    batch.AddCell("行のテキスト");
+  }
+  List()->AppendRows(std::move(batch));
+  List()->SelectAllRows();
+  const std::string expected = List()->GetCopyText();
+
+  const std::size_t placedBefore = m_dialogs.ClipboardTexts().size();
+  ASSERT_TRUE(View()->OnCommand(ID_EDIT_COPY));
+  QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.ClipboardTexts().size(), placedBefore + 1, 30000);
+  EXPECT_EQ(m_dialogs.ClipboardText(), expected);
+
+  ASSERT_TRUE(View()->OnCommand(ID_EDIT_COPY));
+  const bool placedAtOnce = m_dialogs.ClipboardTexts().size() == placedBefore + 2;
+  List()->DeleteAllItems();
+  QTest::qWait(300);
+  EXPECT_EQ(m_dialogs.ClipboardTexts().size(), placedBefore + (placedAtOnce ? 2 : 1));
+  EXPECT_EQ(m_dialogs.ClipboardText(), expected);
+}
+
 class BackendRunTest : public ResultRunTest, public ::testing::WithParamInterface<Backend> {
  protected:
   void SetUp() override {

@@ -276,4 +276,37 @@ TEST_F(MarkListCtrlTest, CopyTextHasTabTerminatedFieldsOfTheSelectedRowsFromTheT
   EXPECT_EQ(m_list.GetCopyText(), headerLine);
 }
 
+// The copy built in steps with a deadline that has always passed gives the
+// same text as the one-call copy, over several ranges of a selection too
+// large for one step, and finds the first NUL as the text grows.
+TEST_F(MarkListCtrlTest, CopyInStepsGivesTheWholeTextAndItsFirstNul) {
+  m_list.InsertColumn(0, "n");
+  m_list.InsertColumn(1, "text");
+  constexpr int kRows = 20000;
+  constexpr int kNulRow = 15000;
+  CMarkListModel::Batch batch;
+  for (int r = 0; r < kRows; ++r) {
+    batch.AddRow();
+    batch.AddCell(std::to_string(r));
+    batch.AddCell(r == kNulRow ? std::string("a\0b", 3) : "行");
+  }
+  m_list.AppendRows(std::move(batch));
+  m_list.selectionModel()->select(
+      QItemSelection(m_list.model()->index(10, 0), m_list.model()->index(9999, 1)),
+      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  m_list.selectionModel()->select(
+      QItemSelection(m_list.model()->index(12000, 0), m_list.model()->index(kRows - 1, 1)),
+      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+  const std::string whole = m_list.GetCopyText();
+  CMarkListCtrl::CopyJob job = m_list.BeginCopy();
+  int steps = 1;
+  while (!m_list.ContinueCopy(job, std::chrono::steady_clock::time_point::min())) ++steps;
+  EXPECT_GT(steps, 2);
+  EXPECT_EQ(job.text, whole);
+  EXPECT_LT(job.text.capacity(), whole.size() + whole.size() / 10) << "made once at its final size";
+  EXPECT_EQ(job.firstNul, whole.find('\0'));
+  EXPECT_EQ(whole.substr(0, 9), "n\ttext\t\r\n");
+}
+
 }  // namespace

@@ -16,8 +16,10 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -183,6 +185,16 @@ TEST_F(ProductionHandlersTest, FolderChooserReturnsTheFolder) {
 TEST_F(ProductionHandlersTest, ClipboardKeepsJapaneseText) {
   ASSERT_TRUE(ui::SetClipboardText("選択した行\tです\r\n"));
   EXPECT_EQ(ui::GetClipboardText(), "選択した行\tです\r\n");
+  // A text handed over whole is kept as it is and read back the same, by us
+  // and through the platform's clipboard as other programs read it.
+  std::string large = "大きな\tテキスト\r\n";
+  ASSERT_TRUE(ui::SetClipboardText(std::move(large)));
+  EXPECT_EQ(ui::GetClipboardText(), "大きな\tテキスト\r\n");
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasText());
+  EXPECT_EQ(data->text(), QString::fromUtf8("大きな\tテキスト\r\n"));
+  EXPECT_EQ(data->data(QStringLiteral("text/plain")), QByteArray("大きな\tテキスト\r\n"));
 }
 
 TEST_F(ProductionHandlersTest, ShellOpenStartsAnExecutable) {
