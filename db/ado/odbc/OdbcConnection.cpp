@@ -55,15 +55,7 @@ bool DriverHasWideFunctions(const std::string& driverName) {
   if (search.paths.size() != 1) return true;
   void* library = dlopen(search.paths.front().c_str(), RTLD_LAZY | RTLD_NOLOAD);
   if (library == nullptr) return true;
-  bool wide = true;
-  void* narrow = dlsym(library, "SQLExecDirect");
-  void* wideCall = dlsym(library, "SQLExecDirectW");
-  Dl_info narrowInfo{}, wideInfo{};
-  if (narrow != nullptr && dladdr(narrow, &narrowInfo) != 0) {
-    // dlsym also searches the library's dependencies: the wide call counts
-    // only when it lives in the same file as the narrow one.
-    wide = wideCall != nullptr && dladdr(wideCall, &wideInfo) != 0 && wideInfo.dli_fbase == narrowInfo.dli_fbase;
-  }
+  const bool wide = OdbcDriverSettings::ExportsOwnWideCall(library, "SQLExecDirect", "SQLExecDirectW");
   dlclose(library);
   return wide;
 }

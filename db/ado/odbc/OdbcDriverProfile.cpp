@@ -141,17 +141,18 @@ bool OdbcDriverSettings::HasWideEntryPoints(const std::string& library) {
   if (library.empty()) return true;
   void* handle = OpenLibrary(library);
   if (handle == nullptr) return true;
-  bool wide = true;
-  void* narrow = dlsym(handle, "SQLDriverConnect");
-  void* wideCall = dlsym(handle, "SQLDriverConnectW");
-  Dl_info narrowInfo{}, wideInfo{};
-  if (narrow != nullptr && dladdr(narrow, &narrowInfo) != 0) {
-    // dlsym also searches the library's dependencies: the wide call counts
-    // only when it lives in the same file as the narrow one.
-    wide = wideCall != nullptr && dladdr(wideCall, &wideInfo) != 0 && wideInfo.dli_fbase == narrowInfo.dli_fbase;
-  }
+  const bool wide = ExportsOwnWideCall(handle, "SQLDriverConnect", "SQLDriverConnectW");
   dlclose(handle);
   return wide;
+}
+
+bool OdbcDriverSettings::ExportsOwnWideCall(void* handle, const char* narrowName, const char* wideName) {
+  void* narrow = dlsym(handle, narrowName);
+  Dl_info narrowInfo{};
+  if (narrow == nullptr || dladdr(narrow, &narrowInfo) == 0) return true;
+  void* wideCall = dlsym(handle, wideName);
+  Dl_info wideInfo{};
+  return wideCall != nullptr && dladdr(wideCall, &wideInfo) != 0 && wideInfo.dli_fbase == narrowInfo.dli_fbase;
 }
 
 }  // namespace ado::odbc

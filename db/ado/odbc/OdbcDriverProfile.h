@@ -49,6 +49,11 @@ class OdbcDriverSettings {
   // handed to it through the wide calls would reach it narrowed to one byte
   // per character. True when it cannot be told.
   static bool HasWideEntryPoints(const std::string& library);
+
+  // Whether the open library handle exports wideName from its own file, as
+  // it does narrowName; dlsym also finds a dependency's symbol (the driver
+  // manager's), which does not count. True when narrowName is not there.
+  static bool ExportsOwnWideCall(void* handle, const char* narrowName, const char* wideName);
 };
 
 }  // namespace ado::odbc
