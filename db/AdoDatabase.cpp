@@ -399,7 +399,7 @@ RecordsetPtr CAdoDatabase::OpenRecordSetWithLock(const char* lpszSQL, int nLockT
   return nullptr;
 }
 
-ado::Variant CAdoDatabase::GetFieldValue(RecordsetPtr pRecordset, const char* lpszFieldName) {
+ado::Variant CAdoDatabase::GetFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName) {
   ado::Variant value;
   ReadFieldValue(pRecordset, lpszFieldName, value);
   return value;
@@ -407,22 +407,29 @@ ado::Variant CAdoDatabase::GetFieldValue(RecordsetPtr pRecordset, const char* lp
 
 bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value) {
   m_strError.clear();
-  value = ado::Variant::MakeNull();
   try {
     if (!pRecordset) {
+      value = ado::Variant::MakeNull();
       DispError("");
       return false;
     }
-    if (pRecordset->RecordCount() == 0) return true;
+    if (pRecordset->RecordCount() == 0) {
+      value = ado::Variant::MakeNull();
+      return true;
+    }
     const std::string_view name = OrEmpty(lpszFieldName);
     // Collect gives Null both for an SQL NULL and for a failure; the field
     // index and the current row tell them apart.
-    if (pRecordset->FieldIndex(name) < 0 || pRecordset->IsEOF()) {
+    const long index = pRecordset->FieldIndex(name);
+    if (index < 0 || pRecordset->IsEOF()) {
+      value = ado::Variant::MakeNull();
       pRecordset->Collect(name);
       DispError(pRecordset->ErrorText().c_str());
       return false;
     }
-    value = pRecordset->Collect(name);
+    // By the index just found: a second look-up by name per value is what a
+    // result of millions of rows would pay for.
+    value = pRecordset->ValueAt(index);
     return true;
   } catch (...) {
     DispCurrentException();

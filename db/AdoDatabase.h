@@ -136,7 +136,11 @@ class CAdoDatabase {
   // The named field of the current row. Null when the record set has no rows,
   // and Null with the error text set on failure (null handle, unknown field,
   // no current row).
-  ado::Variant GetFieldValue(RecordsetPtr pRecordset, const char* lpszFieldName);
+  ado::Variant GetFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName);
+  // GetFieldValue into value, which keeps its text's storage from one read to
+  // the next (a reader of millions of values allocates once); false on
+  // failure, with the error text set and value Null.
+  bool ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value);
 
   // Non-zero when the word, upper-cased (ASCII letters only), is reserved for
   // the session's database type: the SQL Server set for DB_SQLSERVER, the ODBC
@@ -182,8 +186,6 @@ class CAdoDatabase {
   ado::CommandPtr CommandObject() const;
   void SetObjects(ado::ConnectionPtr connection, ado::CommandPtr command);
   RecordsetPtr OpenRecordSetWithLock(const char* lpszSQL, int nLockType);
-  // GetFieldValue that also tells whether the read failed.
-  bool ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value);
   // Moves to the next row; false with the error reported when the fetch failed.
   bool MoveNextRow(const RecordsetPtr& pRecordset);
   void ReleaseObjects();

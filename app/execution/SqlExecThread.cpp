@@ -150,20 +150,26 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
   Clock::time_point lastSend = Clock::now();
   bool fitted = false;
   long long rows = 0;
+  ado::Variant value;  // one for every read, so its text storage is reused
   while (!recordset->IsEOF()) {
     if (Interrupted(param)) break;
     batch.AddRow();
     for (const std::string& name : names) {
       // By name, as the session offers it: two columns of one name both show
       // the first one's value.
-      const ado::Variant value = database.GetFieldValue(recordset, name.c_str());
-      if (*database.GetError() != '\0') {
+      if (!database.ReadFieldValue(recordset, name.c_str(), value)) {
         error = database.GetError();
         sender.Send(batch, true);
         return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Failed;
       }
-      const CValueText cell = CValueText::FromVariant(value);
-      batch.AddCell(cell.text, cell.mark);
+      // A string shows as it is: straight into the batch, without the copy
+      // a cell text would make.
+      if (value.Kind() == ado::VariantKind::String) {
+        batch.AddCell(value.Text());
+      } else {
+        const CValueText cell = CValueText::FromVariant(value);
+        batch.AddCell(cell.text, cell.mark);
+      }
     }
     param.rowsRead.store(++rows, std::memory_order_relaxed);
     if (!recordset->MoveNext() && !recordset->ErrorText().empty()) {
