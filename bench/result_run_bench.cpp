@@ -177,6 +177,32 @@ double Milliseconds(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
+// The plain query stopped by the stop command after `after` of streaming:
+// the time from the command until the stop line is in the log and the worker
+// has gone, which is when the session takes the next statement.
+void MeasureStop(CMainFrame& frame, const char* name, std::chrono::milliseconds after) {
+  CResultView* view = frame.ResultView();
+  QPlainTextEdit* log = frame.FuncTabView()->LogEdit();
+  const QString stopped = QString::fromUtf8("SQLの実行を中止しました。");
+  log->clear();
+  const std::string sql = kQuery;
+  frame.GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &sql);
+  const Clock::time_point started = Clock::now();
+  while (Clock::now() - started < after && view->IsExecThreadHeld()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  if (!view->IsExecThreadHeld()) bench::Fail(std::string(name) + ": the run ended before the stop");
+  const int rowsAtStop = view->List()->GetItemCount();
+  const Clock::time_point command = Clock::now();
+  frame.OnCommand(ID_SQL_STOP);
+  while (view->IsExecThreadHeld() || !log->toPlainText().contains(stopped)) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (Clock::now() - command > std::chrono::seconds(60)) bench::Fail(std::string(name) + ": no stop in 60 s");
+  }
+  std::printf("  stop %.0f s into the run (%d rows shown): stopped after %.1f ms (target <= 1000 ms)\n",
+              std::chrono::duration<double>(command - started).count(), rowsAtStop, Milliseconds(command));
+}
+
 // Select all and copy as the user does it, until the text is on the
 // clipboard: the longest gap between ticks of a 1 ms timer is the stall the
 // user feels. Extra memory: the peak over the memory before, against the
@@ -286,6 +312,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(gridBytes) / static_cast<double>(csvBytes));
     MeasureScroll(frame);
     MeasureCopy(frame);
+    MeasureStop(frame, "SQLite", std::chrono::seconds(2));
     // Again over a full grid, as a refresh does: the old rows go first.
     const RunFigures second = Run(frame);
     Print("SQLite, over a full grid", second);
@@ -316,6 +343,7 @@ int main(int argc, char** argv) {
       std::printf("  run : sqlite3 -csv on the SQLite file = %.2fx\n", pgRun.seconds / sqlite3Seconds);
       std::printf("  peak memory of the run %.1f MiB = grid %.1f MiB + %.1f MiB (target <= grid + 100 MiB)\n",
                   Mib(pgPeak), Mib(pgGrid), Mib(pgPeak - pgGrid));
+      MeasureStop(frame, "PostgreSQL", std::chrono::seconds(12));
     }
     std::printf("peak RSS (VmHWM) %.1f MiB\n", Mib(StatusBytes("VmHWM")));
     app.ExitInstance();
