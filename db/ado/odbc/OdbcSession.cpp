@@ -111,19 +111,7 @@ provider::Rowset OdbcSession::Tables() {
     OdbcDiagnostics::Check(SQLTablesW(stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, stmt,
                            "SQLTablesW", m_connection->IsWide());
   }
-  OdbcCursor cursor(std::move(statement));
-  const size_t width = cursor.Fields().size();
-  if (width < 4) throw Error("SQLTablesW の結果の列が " + std::to_string(width) + " 個しかありません（4 個以上のはずです）。");
-  std::vector<Variant> all = ReadAll(cursor);
-
-  provider::Rowset rowset;
-  rowset.fields = provider::TablesSchemaFields();
-  const size_t rows = all.size() / width;
-  rowset.values.reserve(rows * 4);
-  for (size_t r = 0; r < rows; ++r) {
-    for (size_t c = 0; c < 4; ++c) rowset.values.push_back(std::move(all[r * width + c]));
-  }
-  return rowset;
+  return LeadingColumns(std::move(statement), "SQLTablesW", provider::TablesSchemaFields());
 }
 
 provider::Rowset OdbcSession::Procedures() {
@@ -134,17 +122,26 @@ provider::Rowset OdbcSession::Procedures() {
     OdbcDiagnostics::Check(SQLProceduresW(stmt, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, stmt,
                            "SQLProceduresW", m_connection->IsWide());
   }
+  return LeadingColumns(std::move(statement), "SQLProceduresW", provider::ProceduresSchemaFields());
+}
+
+provider::Rowset OdbcSession::LeadingColumns(std::unique_ptr<OdbcStatement> statement, const char* call,
+                                             std::vector<FieldInfo> fields) {
   OdbcCursor cursor(std::move(statement));
   const size_t width = cursor.Fields().size();
-  if (width < 3) throw Error("SQLProceduresW の結果の列が " + std::to_string(width) + " 個しかありません（3 個以上のはずです）。");
+  const size_t count = fields.size();
+  if (width < count) {
+    throw Error(std::string(call) + " の結果の列が " + std::to_string(width) + " 個しかありません（" +
+                std::to_string(count) + " 個以上のはずです）。");
+  }
   std::vector<Variant> all = ReadAll(cursor);
 
   provider::Rowset rowset;
-  rowset.fields = provider::ProceduresSchemaFields();
+  rowset.fields = std::move(fields);
   const size_t rows = all.size() / width;
-  rowset.values.reserve(rows * 3);
+  rowset.values.reserve(rows * count);
   for (size_t r = 0; r < rows; ++r) {
-    for (size_t c = 0; c < 3; ++c) rowset.values.push_back(std::move(all[r * width + c]));
+    for (size_t c = 0; c < count; ++c) rowset.values.push_back(std::move(all[r * width + c]));
   }
   return rowset;
 }

@@ -34,6 +34,10 @@ class OdbcSession : public provider::Session {
 
  private:
   std::unique_ptr<OdbcStatement> NewStatement();
+  // The first fields.size() columns of a catalog call's result, read whole;
+  // the driver may add columns after them.
+  provider::Rowset LeadingColumns(std::unique_ptr<OdbcStatement> statement, const char* call,
+                                  std::vector<FieldInfo> fields);
   // Every row of SQLColumns for all tables of the connection's own schema, or
   // of every schema; width receives the number of values per row.
   std::vector<Variant> ColumnRows(bool everySchema, size_t& width);
