@@ -14,13 +14,6 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 CExportFile::~CExportFile() { Abort(); }
@@ -48,7 +41,7 @@ bool CExportFile::Write(std::string_view utf8, std::string* error) {
   if (!m_utf8) {
     // A piece of cp932 that is also valid UTF-8 (and not plain ASCII) could
     // make the whole file read as UTF-8: such a file is written as UTF-8.
-    if (IsAscii(utf8)) {
+    if (vantrel::codec::IsAscii(utf8)) {
       m_buffer.append(utf8);
     } else if (vantrel::codec::Utf8ToCp932(utf8, m_encoded) && !vantrel::codec::IsValidUtf8(m_encoded)) {
       m_buffer.append(m_encoded);

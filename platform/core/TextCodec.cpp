@@ -46,13 +46,6 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t pos) {
   return length;
 }
 
-bool IsAscii(std::string_view bytes) {
-  for (char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // Copies bytes, putting replacement in place of every byte that does not
 // start a well-formed UTF-8 sequence.
 std::string ReplaceInvalidUtf8(std::string_view bytes, std::string_view replacement) {
@@ -126,6 +119,13 @@ IconvHandle& Cp932Encoder() {
 }
 
 }  // namespace
+
+bool IsAscii(std::string_view bytes) {
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
 
 bool IsValidUtf8(std::string_view bytes) {
   std::size_t pos = 0;

@@ -17,6 +17,8 @@ namespace vantrel::codec {
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
+// True when every byte is below 0x80: the same text in cp932 and UTF-8.
+bool IsAscii(std::string_view bytes);
 
 // cp932 bytes to UTF-8. Sets *lossless to false when an invalid byte sequence
 // had to be replaced.

@@ -34,6 +34,7 @@
 #include "platform/docview/CommandState.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -57,10 +58,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 class SqlEditCtrlTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static TempFolder runtime;
-    setenv("VANTREL_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  }
+  static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
 
   void SetUp() override {
     QtTestApp::Create();

@@ -29,6 +29,7 @@
 #include "platform/docview/CommandRouter.h"
 #include "platform/ui/UiThread.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -69,12 +70,7 @@ enum class Backend { Sqlite, Postgres };
 
 class ResultRunTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // The execute event lives for the whole process; its lock file goes in a
-    // folder of this process so parallel test programs never see each other's.
-    static TempFolder runtime;
-    setenv("VANTREL_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  }
+  static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
 
   void SetUp() override {
     QtTestApp::Create();

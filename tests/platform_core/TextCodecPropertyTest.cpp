@@ -16,13 +16,6 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-bool IsAscii(const std::string& bytes) {
-  for (char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
