@@ -116,7 +116,8 @@ std::shared_ptr<OdbcConnection> OdbcConnection::Connect(const std::string& conne
   connection->m_getDataInBlocks = (extensions & needed) == needed;
   const std::string driverName = connection->InfoText(SQL_DRIVER_NAME);
   connection->m_wide = DriverHasWideFunctions(driverName);
-  connection->m_oneStatementPerCall = OdbcDriverSettings::FamilyOfLibrary(driverName) == OdbcDriverFamily::Sqlite;
+  connection->m_family = OdbcDriverSettings::FamilyOfLibrary(driverName);
+  connection->m_oneStatementPerCall = connection->m_family == OdbcDriverFamily::Sqlite;
   return connection;
 }
 

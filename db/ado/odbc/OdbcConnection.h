@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/ado/odbc/OdbcDriverProfile.h"
 #include "db/ado/odbc/OdbcHandle.h"
 
 namespace ado::odbc {
@@ -45,6 +46,9 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   // True for a driver that runs only one statement per call (SQLite's): the
   // session then hands it a text's statements one by one.
   bool OneStatementPerCall() const { return m_oneStatementPerCall; }
+  // The driver family, by the library the driver manager loaded: what the
+  // session and its cursors adapt to (how statements and values are read).
+  OdbcDriverFamily Family() const { return m_family; }
 
   // The statement whose work Cancel stops: the one executed last.
   void SetCurrent(OdbcStatement* statement);
@@ -69,6 +73,7 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   bool m_getDataInBlocks = false;
   bool m_wide = true;
   bool m_oneStatementPerCall = false;
+  OdbcDriverFamily m_family = OdbcDriverFamily::Other;
 
   mutable std::mutex m_mutex;  // guards the statement list and their handles against Cancel
   bool m_connected = false;
