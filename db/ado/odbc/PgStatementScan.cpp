@@ -84,9 +84,11 @@ class Scanner {
         size_t pos = m_pos + 2;
         while (pos < m_text.size() && depth > 0) {
           if (StartsAt(pos, "/*")) {
-            ++depth, pos += 2;
+            ++depth;
+            pos += 2;
           } else if (StartsAt(pos, "*/")) {
-            --depth, pos += 2;
+            --depth;
+            pos += 2;
           } else {
             ++pos;
           }

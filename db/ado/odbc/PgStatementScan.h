@@ -1,9 +1,9 @@
 #pragma once
 // Whether a statement text may run in psqlODBC's server-side cursor mode.
 // In that mode the driver wraps a text that begins with SELECT or WITH in
-// DECLARE ... CURSOR FOR, which the server accepts only for a single query
-// that changes nothing: a WITH that inserts, updates or deletes, SELECT ...
-// INTO and a second statement all fail there. Any thread.
+// DECLARE ... CURSOR FOR, which the server accepts only for a query that
+// changes nothing: a WITH that inserts, updates or deletes, and SELECT ...
+// INTO, fail there. Any thread.
 
 #include <string_view>
 
@@ -13,8 +13,9 @@ namespace ado::odbc {
 // after it) whose first keyword is SELECT or WITH and that has none of the
 // words INSERT, UPDATE, DELETE, MERGE and INTO. The text is read as
 // PostgreSQL reads it, so words inside literals ('', E'', $$ $tag$), quoted
-// names and comments (nested /* */ too) do not count. False when in doubt, such as an unclosed literal or comment:
-// the text then runs outside a cursor, which is always correct.
+// names and comments (nested /* */ too) do not count. False when in doubt,
+// such as for several statements or an unclosed literal or comment: the text
+// then runs outside a cursor, which is always correct.
 bool PgQueryMayStream(std::string_view text);
 
 }  // namespace ado::odbc
