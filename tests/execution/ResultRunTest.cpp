@@ -322,6 +322,28 @@ TEST_P(BackendRunTest, WithAndOtherUnclassifiedTextsShowRowsButAreNotRemembered)
   EXPECT_EQ(Rows(), (Grid{{"1"}, {"2"}}));
 }
 
+// Typed into the SQL editor and run with Ctrl+Enter: a WITH that inserts
+// shows the rows it returns (PostgreSQL reads queries from a server-side
+// cursor, which such a statement must not use) and logs no error.
+TEST_P(BackendRunTest, TypedWithInsertReturningShowsItsRows) {
+  CFuncTabView* tabs = Frame()->FuncTabView();
+  CSqlEditCtrl* editor = nullptr;
+  for (int tab = 0; tab < tabs->TabCount() && editor == nullptr; ++tab) editor = tabs->SqlEdit(tab);
+  ASSERT_NE(editor, nullptr);
+  const std::string sql =
+      "WITH x AS (SELECT 3 AS id, 'three' AS name) INSERT INTO t (id, name) SELECT id, name FROM x RETURNING id, name";
+  editor->setFocus();
+  QTest::keyClicks(editor, QString::fromStdString(sql));
+  const std::string before = Log();
+  QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+  WaitIdle();
+  EXPECT_EQ(Since(before), SqlLine(sql) + Done("1"));
+  EXPECT_EQ(Headers(), (std::vector<std::string>{"id", "name"}));
+  EXPECT_EQ(Rows(), (Grid{{"3", "three"}}));
+  Execute("SELECT count(*) AS n FROM t");
+  EXPECT_EQ(Rows(), (Grid{{"3"}}));
+}
+
 TEST_P(BackendRunTest, ColumnsOfOneNameAllShowTheFirstOnesValue) {
   Execute("SELECT id AS x, name AS x, id AS y FROM t ORDER BY id");
   EXPECT_EQ(Headers(), (std::vector<std::string>{"x", "x", "y"}));

@@ -68,6 +68,33 @@ TEST(OdbcDriverSettingsTest, AddsWhatNeitherTheStringNorItsDataSourceSets) {
   EXPECT_EQ(OdbcDriverSettings::Apply(plain, freetds, dsnSets), plain);
 }
 
+// The cursor mode is the layer's to switch only where the layer chose it, not
+// where the user's string or data source set it either way.
+TEST(OdbcDriverSettingsTest, ServerCursorsAreTheLayersOnlyWhereItAddedThem) {
+  const OdbcDriverProfile postgres{OdbcDriverFamily::PostgreSql, "psqlodbcw.so", ""};
+  const OdbcDriverProfile postgresDsn{OdbcDriverFamily::PostgreSql, "psqlodbcw.so", "pg"};
+  const OdbcDriverProfile sqlite{OdbcDriverFamily::Sqlite, "libsqlite3odbc.so", ""};
+  auto dsnSets = [](std::string_view dsn, std::string_view keyword) { return dsn == "pg" && keyword == "B6"; };
+  struct Case {
+    OdbcDriverProfile profile;
+    std::string text;
+    bool added;
+  };
+  const Case cases[] = {
+      {postgres, "Driver={PostgreSQL Unicode};Server=h", true},
+      {postgres, "Driver={PostgreSQL Unicode};UseDeclareFetch=1;", false},
+      {postgres, "Driver={PostgreSQL Unicode};usedeclarefetch=0;", false},
+      {postgres, "Driver={PostgreSQL Unicode};B6=1;", false},
+      {postgres, "Driver={PostgreSQL Unicode};Pwd={UseDeclareFetch=1};", true},
+      {postgresDsn, "DSN=pg;", false},
+      {sqlite, "Driver={SQLite3};Database=/x.db;", false},
+  };
+  for (const Case& c : cases) {
+    const std::string settled = OdbcDriverSettings::Apply(c.text, c.profile, dsnSets);
+    EXPECT_EQ(OdbcDriverSettings::AddedServerCursors(c.text, settled), c.added) << c.text;
+  }
+}
+
 TEST(OdbcDriverSettingsTest, FindsTheDriverBehindAConnectionString) {
   struct Case {
     const char* text;

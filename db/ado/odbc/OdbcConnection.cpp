@@ -18,6 +18,9 @@ namespace ado::odbc {
 
 namespace {
 
+// psqlODBC's connection attribute for its UseDeclareFetch setting (0 or 1).
+constexpr SQLINTEGER kPgUseDeclareFetch = 65539;
+
 // Return codes of the optional settings are not checked on purpose: a driver
 // without time-outs still connects and runs, only without that limit.
 void SetTimeout(SQLHDBC dbc, SQLINTEGER attribute, long seconds) {
@@ -118,6 +121,15 @@ std::shared_ptr<OdbcConnection> OdbcConnection::Connect(const std::string& conne
   connection->m_wide = DriverHasWideFunctions(driverName);
   connection->m_family = OdbcDriverSettings::FamilyOfLibrary(driverName);
   connection->m_oneStatementPerCall = connection->m_family == OdbcDriverFamily::Sqlite;
+  if (connection->m_family == OdbcDriverFamily::PostgreSql &&
+      OdbcDriverSettings::AddedServerCursors(connectionString, settled)) {
+    // Reading the mode back also tells that this driver knows the attribute.
+    SQLULEN mode = 0;
+    if (OdbcDiagnostics::Succeeded(SQLGetConnectAttrW(dbc, kPgUseDeclareFetch, &mode, sizeof mode, nullptr))) {
+      connection->m_serverCursors = mode != 0;
+      connection->m_canSwitchServerCursors = true;
+    }
+  }
   return connection;
 }
 
@@ -157,6 +169,17 @@ SQLUINTEGER OdbcConnection::InfoMask(SQLUSMALLINT infoType) {
   SQLUINTEGER value = 0;
   const SQLRETURN rc = SQLGetInfoW(m_dbc.Get(), infoType, &value, sizeof(value), nullptr);
   return OdbcDiagnostics::Succeeded(rc) ? value : 0;
+}
+
+void OdbcConnection::UseServerCursors(bool on) noexcept {
+  if (!m_canSwitchServerCursors || on == m_serverCursors) return;
+  const SQLRETURN rc = SQLSetConnectAttrW(m_dbc.Get(), kPgUseDeclareFetch,
+                                          reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(on ? 1 : 0)), SQL_IS_INTEGER);
+  if (OdbcDiagnostics::Succeeded(rc)) {
+    m_serverCursors = on;
+  } else {
+    m_canSwitchServerCursors = false;
+  }
 }
 
 void OdbcConnection::SetCurrent(OdbcStatement* statement) {

@@ -50,6 +50,14 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   // session and its cursors adapt to (how statements and values are read).
   OdbcDriverFamily Family() const { return m_family; }
 
+  // True when the layer, not the user, turned psqlODBC's server-side cursors
+  // on, and the driver lets the mode be read and switched on the connection.
+  bool CanSwitchServerCursors() const { return m_canSwitchServerCursors; }
+  // Switches the server-side cursors on or off for the statements executed
+  // from now on; the driver is asked only when that changes the mode. A
+  // refusal leaves the mode as it is and ends switching. Never throws.
+  void UseServerCursors(bool on) noexcept;
+
   // The statement whose work Cancel stops: the one executed last.
   void SetCurrent(OdbcStatement* statement);
   // Stops the current statement: it fails at its next fetch, and a running
@@ -74,6 +82,8 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   bool m_wide = true;
   bool m_oneStatementPerCall = false;
   OdbcDriverFamily m_family = OdbcDriverFamily::Other;
+  bool m_canSwitchServerCursors = false;
+  bool m_serverCursors = false;
 
   mutable std::mutex m_mutex;  // guards the statement list and their handles against Cancel
   bool m_connected = false;

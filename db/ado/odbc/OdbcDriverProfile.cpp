@@ -137,6 +137,13 @@ std::string OdbcDriverSettings::Apply(const std::string& connectionString, const
   });
 }
 
+bool OdbcDriverSettings::AddedServerCursors(const std::string& connectionString, const std::string& settled) {
+  const auto declareFetch = [](const std::string& text) {
+    return provider::FindAttribute(provider::ParseConnectionAttributes(text), {"UseDeclareFetch", "B6"}) != nullptr;
+  };
+  return declareFetch(settled) && !declareFetch(connectionString);
+}
+
 bool OdbcDriverSettings::HasWideEntryPoints(const std::string& library) {
   if (library.empty()) return true;
   void* handle = OpenLibrary(library);

@@ -45,6 +45,11 @@ class OdbcDriverSettings {
   // Apply with the data source read from odbc.ini.
   static std::string Apply(const std::string& connectionString, const OdbcDriverProfile& profile);
 
+  // True when Apply turned PostgreSQL's server-side cursors on: settled has
+  // UseDeclareFetch and connectionString, the one it was made from, does not.
+  // Only then is the mode the layer's to switch off and on per statement.
+  static bool AddedServerCursors(const std::string& connectionString, const std::string& settled);
+
   // False when the driver library exports only ANSI entry points: a string
   // handed to it through the wide calls would reach it narrowed to one byte
   // per character. True when it cannot be told.

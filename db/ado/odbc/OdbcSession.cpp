@@ -10,6 +10,7 @@
 #include "db/ado/odbc/OdbcDiagnostics.h"
 #include "db/ado/odbc/OdbcStatement.h"
 #include "db/ado/odbc/OdbcTypeMap.h"
+#include "db/ado/odbc/PgStatementScan.h"
 #include "db/ado/odbc/Utf16Codec.h"
 #include "db/ado/sqlite/SqliteScript.h"
 
@@ -52,6 +53,11 @@ std::unique_ptr<OdbcStatement> OdbcSession::NewStatement() {
 }
 
 std::unique_ptr<provider::Cursor> OdbcSession::Execute(const std::string& sql, long timeoutSeconds) {
+  // The server refuses a server-side cursor for anything but one query that
+  // only reads; every other text is read whole, as without the mode.
+  if (m_connection->Family() == OdbcDriverFamily::PostgreSql && m_connection->CanSwitchServerCursors()) {
+    m_connection->UseServerCursors(PgQueryMayStream(sql));
+  }
   if (!m_connection->OneStatementPerCall()) return ExecuteText(sql, timeoutSeconds);
   const std::vector<std::string_view> statements = provider::SplitSqliteStatements(sql);
   // A single statement goes as it was written, from its leading blanks and

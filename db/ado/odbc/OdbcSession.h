@@ -25,6 +25,8 @@ class OdbcSession : public provider::Session {
   // Runs every statement of the text in order; the rows of the first one
   // that has a result set are the answer (read into memory first when a
   // driver that takes one statement per call still has statements to run).
+  // On PostgreSQL, only a text that is one read-only query streams from a
+  // server-side cursor; any other runs with the cursor mode off.
   std::unique_ptr<provider::Cursor> Execute(const std::string& sql, long timeoutSeconds) override;
   provider::Rowset Tables() override;
   provider::Rowset Columns() override;
