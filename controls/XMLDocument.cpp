@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDomDocument>
 
 #include "controls/BaseData.h"
@@ -69,11 +70,14 @@ int CXMLDocument::LoadXML(const char* address) {
       target += kDocumentName;
     }
 
+    // One time-out for the whole load: fetch, parse and the item tree.
+    const QDeadlineTimer deadline(limits.timeoutMs);
     QByteArray bytes;
-    if (!vantrel::xml::FetchDocument(target, limits, bytes) || !vantrel::xml::ParseDocument(bytes, *m_pDocument)) {
+    if (!vantrel::xml::FetchDocument(target, limits, bytes) ||
+        !vantrel::xml::ParseDocument(bytes, *m_pDocument, deadline)) {
       return 0;
     }
-    return m_rootItem.SetNode(m_pDocument->documentElement());
+    return m_rootItem.SetNode(m_pDocument->documentElement(), deadline);
   } catch (...) {
     return 0;
   }
