@@ -77,7 +77,12 @@ int CXMLDocument::LoadXML(const char* address) {
         !vantrel::xml::ParseDocument(bytes, *m_pDocument, deadline)) {
       return 0;
     }
-    return m_rootItem.SetNode(m_pDocument->documentElement(), deadline);
+    if (m_rootItem.SetNode(m_pDocument->documentElement(), deadline) == 0) {
+      // A load that fails leaves no tree, not part of one.
+      m_rootItem.Clear();
+      return 0;
+    }
+    return 1;
   } catch (...) {
     return 0;
   }

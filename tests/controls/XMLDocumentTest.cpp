@@ -310,6 +310,9 @@ TEST_F(XMLDocumentTest, RefusedDocuments) {
       {"text only", "just text"},
       {"empty", ""},
       {"nesting too deep", deep},
+      {"bytes not valid in the declared encoding", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81</r>"},
+      {"bytes not valid UTF-8", "<r>\xE3\x81</r>"},
+      {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-unknown\"?><r/>"},
   };
   LocalHttpServer server;
   for (size_t i = 0; i < cases.size(); ++i) {
