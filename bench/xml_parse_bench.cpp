@@ -43,9 +43,10 @@ std::string Spread(int attributes, int perElement) {
   return xml + "</r>";
 }
 
+// At most bytes long.
 std::string OnePerElement(std::size_t bytes) {
   std::string xml = "<r>";
-  for (int i = 0; xml.size() < bytes; ++i) xml += "<e a=\"" + std::to_string(i) + "\"/>";
+  for (int i = 0; xml.size() + 32 < bytes; ++i) xml += "<e a=\"" + std::to_string(i) + "\"/>";
   return xml + "</r>";
 }
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
       {"100,000 attributes, 256 per element", Spread(100000, vantrel::xml::kMaxXmlAttributes)},
       {"1 MB, one attribute per element", OnePerElement(1 << 20)},
       {"2 MB, one attribute per element", OnePerElement(2 << 20)},
-      {"4 MB, one attribute per element", OnePerElement(4 << 20)},
+      {"4 MB (the size limit), one per element", OnePerElement(CXMLDocument::kDefaultMaxSize)},
   };
 
   CXMLDocument document;
