@@ -20,8 +20,8 @@ struct Literal {
 };
 
 // The statements of a script as a Transact-SQL server reads them: split at
-// ';' and at the script's separator, an empty line, outside literals, quoted names and comments, with
-// comments dropped and empty statements left out. A bracketed name comes out
+// ';' and at the script's separator, an empty line, outside literals, quoted
+// names and comments, with comments dropped and empty statements left out. A bracketed name comes out
 // in double quotes ("a]b" for [a]]b]), the form SQLite reads for any name.
 // Empty with *error set when a literal, name or comment is not closed.
 inline std::vector<std::string> ReadStatements(const std::string& script, std::string* error) {
@@ -32,21 +32,22 @@ inline std::vector<std::string> ReadStatements(const std::string& script, std::s
     current.clear();
   };
   // Copies a quoted piece that starts at i and ends at close (doubled: one
-  // close character inside); false when the script ends first.
-  auto quoted = [&](std::size_t& i, char close, char openOut, char closeOut) {
-    current += openOut;
+  // close character inside) as one quoted in out; false when the script ends
+  // first.
+  auto quoted = [&](std::size_t& i, char close, char out) {
+    current += out;
     for (++i; i < script.size(); ++i) {
       if (script[i] == close) {
         if (i + 1 < script.size() && script[i + 1] == close) {
-          if (closeOut == close) current += close;
+          if (out == close) current += close;
           current += close;
           ++i;
           continue;
         }
-        current += closeOut;
+        current += out;
         return true;
       }
-      if (script[i] == closeOut && closeOut != close) current += closeOut;
+      if (script[i] == out && out != close) current += out;
       current += script[i];
     }
     return false;
@@ -55,11 +56,11 @@ inline std::vector<std::string> ReadStatements(const std::string& script, std::s
     const char c = script[i];
     bool closed = true;
     if (c == '\'') {
-      closed = quoted(i, '\'', '\'', '\'');
+      closed = quoted(i, '\'', '\'');
     } else if (c == '[') {
-      closed = quoted(i, ']', '"', '"');
+      closed = quoted(i, ']', '"');
     } else if (c == '"') {
-      closed = quoted(i, '"', '"', '"');
+      closed = quoted(i, '"', '"');
     } else if (script.compare(i, 2, "--") == 0) {
       i = script.find('\n', i);
       if (i == std::string::npos) i = script.size();
