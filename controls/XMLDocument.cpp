@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDomDocument>
 
 #include "controls/BaseData.h"
@@ -69,11 +70,19 @@ int CXMLDocument::LoadXML(const char* address) {
       target += kDocumentName;
     }
 
+    // One time-out for the whole load: fetch, parse and the item tree.
+    const QDeadlineTimer deadline(limits.timeoutMs);
     QByteArray bytes;
-    if (!vantrel::xml::FetchDocument(target, limits, bytes) || !vantrel::xml::ParseDocument(bytes, *m_pDocument)) {
+    if (!vantrel::xml::FetchDocument(target, limits, bytes) ||
+        !vantrel::xml::ParseDocument(bytes, *m_pDocument, deadline)) {
       return 0;
     }
-    return m_rootItem.SetNode(m_pDocument->documentElement());
+    if (m_rootItem.SetNode(m_pDocument->documentElement(), deadline) == 0) {
+      // A load that fails leaves no tree, not part of one.
+      m_rootItem.Clear();
+      return 0;
+    }
+    return 1;
   } catch (...) {
     return 0;
   }

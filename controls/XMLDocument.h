@@ -11,8 +11,10 @@
 //   MaxSize=4194304                         bytes; a larger document is refused
 //
 // A load gives up with 0 on any network or file error, a status other than
-// 2xx, the time-out, a document over the size limit, one that is not
-// well-formed, or one with a DOCTYPE (so no entity ever reads a local file).
+// 2xx, the time-out (over the fetch, the parse and the item tree alike), a
+// document over the size limit, one that is not well-formed, one with a
+// DOCTYPE (so no entity ever reads a local file), or one with an element of
+// more than 256 attributes (see XmlParse.h).
 // Downloads need a QCoreApplication; while one runs, the calling thread runs a
 // local event loop that takes no user input. One thread at a time; any thread.
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include <QDeadlineTimer>
 #include <QDomNamedNodeMap>
 #include <QDomNode>
 
@@ -9,8 +10,10 @@ CXMLItem::CXMLItem() = default;
 
 CXMLItem::~CXMLItem() = default;
 
-int CXMLItem::SetNode(const QDomNode& node) {
-  if (node.isNull()) {
+int CXMLItem::SetNode(const QDomNode& node) { return SetNode(node, QDeadlineTimer(QDeadlineTimer::Forever)); }
+
+int CXMLItem::SetNode(const QDomNode& node, const QDeadlineTimer& deadline) {
+  if (node.isNull() || deadline.hasExpired()) {
     return 0;
   }
   try {
@@ -28,8 +31,11 @@ int CXMLItem::SetNode(const QDomNode& node) {
       }
       auto item = std::make_unique<CXMLItem>();
       // A child that cannot be filled is still listed, as far as it got.
-      item->SetNode(child);
+      const int filled = item->SetNode(child, deadline);
       m_aryChildren.push_back(std::move(item));
+      if (filled == 0 && deadline.hasExpired()) {
+        return 0;
+      }
     }
   } catch (...) {
     return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QDeadlineTimer;
 class QDomNode;
 
 class CXMLItem {
@@ -26,6 +27,8 @@ class CXMLItem {
   // children are appended. 1 on success; 0 for a null node or when memory runs
   // out (the items built so far stay). Never throws.
   int SetNode(const QDomNode& node);
+  // The same, giving 0 once deadline has passed (the items built so far stay).
+  int SetNode(const QDomNode& node, const QDeadlineTimer& deadline);
 
   // Frees every child item, recursively, and empties the child list.
   void Release();

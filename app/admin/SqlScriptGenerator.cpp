@@ -21,6 +21,12 @@ bool PropertyIsTrue(const ado::Field& field, const char* name) {
   return field.GetProperty(name, value) && value.Kind() == ado::VariantKind::Bool && value.AsBool();
 }
 
+// A catalog name as the script writes it: the script is Transact-SQL, so a
+// bracketed identifier whatever the session's own quoting.
+std::string ScriptName(const std::string& name) {
+  return sqlnames::QuoteIdentifier(name, sqlnames::QuoteStyle::Brackets);
+}
+
 std::string Printf(const char* format, std::size_t a, std::size_t b, const std::string& text) {
   const int length = std::snprintf(nullptr, 0, format, static_cast<int>(a), static_cast<int>(b), text.c_str());
   std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
@@ -66,14 +72,14 @@ void SqlScriptGenerator::AppendTable(const std::string& table, std::size_t i, st
 
   std::vector<std::string> names;
   std::vector<bool> identity;
-  std::string block = "CREATE TABLE " + table + "(";
+  std::string block = "CREATE TABLE " + ScriptName(table) + "(";
   const long count = rows->FieldCount();
   for (long k = 0; k < count; ++k) {
     Report(false, progress + " 処理カラム " + std::to_string(k + 1) + "/" + std::to_string(count));
     const ado::Field field = rows->GetField(k);
     const std::string& name = field.Name();
     block += k == 0 ? "\r\n\t" : ",\r\n\t";
-    block += m_database.IsReserve(name.c_str()) != 0 ? "[" + name + "]\t" : name + "\t";
+    block += ScriptName(name) + "\t";
     block += GeneratorTypeName(field.Type(), std::to_string(field.DefinedSize()));
     block += "\t";
     block += (field.Attributes() & ado::adFldMayBeNull) != 0 || m_options.allNullable ? "NULL " : "NOT NULL ";
@@ -86,7 +92,7 @@ void SqlScriptGenerator::AppendTable(const std::string& table, std::size_t i, st
   block += ") \r\n\r\n";
   script += block;
 
-  const std::string head = "INSERT INTO " + table + " VALUES(";
+  const std::string head = "INSERT INTO " + ScriptName(table) + " VALUES(";
   while (!rows->IsEOF() && !Stopped()) {
     script += head;
     bool first = true;

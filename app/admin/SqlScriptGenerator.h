@@ -1,9 +1,12 @@
 #pragma once
 // Builds the reproduction script of chosen tables and procedures from a
 // session: per table a CREATE TABLE block and one INSERT line per row, then
-// the text of each chosen procedure. Reports its progress through a callback
-// and stops at the next step once the stop flag is set. Runs on whichever
-// thread owns the session for the time being (the generator worker).
+// the text of each chosen procedure. Every table and column name is written as
+// a bracketed identifier, so that no name can add to or cut the script (a
+// procedure's text is written as the server gives it). Reports its progress
+// through a callback and stops at the next step once the stop flag is set.
+// Runs on whichever thread owns the session for the time being (the generator
+// worker).
 
 #include <atomic>
 #include <functional>

@@ -164,9 +164,9 @@ TEST_F(GenerateSqlTest, CommandGeneratesShowsAndSavesTheScript) {
                       {{Variant::FromString("CREATE PROCEDURE p1 AS\r\n")}, {Variant::FromString("SELECT 1")}});
   StartOnServer({"sales"}, "sales");
   const std::string expected =
-      "CREATE TABLE T(\r\n\tid\tint\tNOT NULL ,\r\n\tname\tvarchar(20)\tNULL ) \r\n\r\n"
-      "INSERT INTO T VALUES(1, 'O''Neil')\r\n\r\nINSERT INTO T VALUES(2,  NULL )\r\n\r\n"
-      "CREATE TABLE O'Brien 表(\r\n\t値\treal\tNULL ) \r\n\r\nINSERT INTO O'Brien 表 VALUES(1e-09)\r\n\r\n"
+      "CREATE TABLE [T](\r\n\t[id]\tint\tNOT NULL ,\r\n\t[name]\tvarchar(20)\tNULL ) \r\n\r\n"
+      "INSERT INTO [T] VALUES(1, 'O''Neil')\r\n\r\nINSERT INTO [T] VALUES(2,  NULL )\r\n\r\n"
+      "CREATE TABLE [O'Brien 表](\r\n\t[値]\treal\tNULL ) \r\n\r\nINSERT INTO [O'Brien 表] VALUES(1e-09)\r\n\r\n"
       "CREATE PROCEDURE p1 AS\r\nSELECT 1\r\n\r\n";
 
   OnModal<CGenerateSqlDlg>([](CGenerateSqlDlg* d) {
@@ -192,7 +192,7 @@ TEST_F(GenerateSqlTest, CommandGeneratesShowsAndSavesTheScript) {
     QTest::mouseClick(Button(d, CGeneratedSqlDlg::IDC_SAVE), Qt::LeftButton);
     std::string bytes;
     EXPECT_TRUE(vantrel::files::ReadWholeFile(saved, bytes));
-    EXPECT_EQ(bytes.find("\r\n\r\nINSERT INTO T VALUES(1, 'O''Neil')\r\n"), bytes.find("\r\n\r\nINSERT"));
+    EXPECT_EQ(bytes.find("\r\n\r\nINSERT INTO [T] VALUES(1, 'O''Neil')\r\n"), bytes.find("\r\n\r\nINSERT"));
     std::string text;
     EXPECT_TRUE(vantrel::files::ReadTextFile(saved, text));
     EXPECT_EQ(text, WithoutCr(expected));
@@ -298,9 +298,9 @@ TEST_F(GenerateSqlTest, Screenshots) {
   options.exec();
   CGeneratedSqlDlg generated(
       &Frame(),
-      "CREATE TABLE 顧客(\r\n\tid\tint\tNOT NULL  IDENTITY PRIMARY KEY NONCLUSTERED,\r\n\t名前\tvarchar(40)\tNULL ,"
-      "\r\n\t[order]\tint\tNULL ) \r\n\r\nINSERT INTO 顧客 VALUES('O''Neil', 3)\r\n\r\n"
-      "INSERT INTO 顧客 VALUES('山田 太郎',  NULL )\r\n\r\n");
+      "CREATE TABLE [顧客](\r\n\t[id]\tint\tNOT NULL  IDENTITY PRIMARY KEY NONCLUSTERED,\r\n\t[名前]\tvarchar(40)\tNULL ,"
+      "\r\n\t[order]\tint\tNULL ) \r\n\r\nINSERT INTO [顧客] VALUES('O''Neil', 3)\r\n\r\n"
+      "INSERT INTO [顧客] VALUES('山田 太郎',  NULL )\r\n\r\n");
   WaitFor([&] { return generated.IsFilled(); });
   save(&generated, "generated.png");
 }

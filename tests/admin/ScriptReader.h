@@ -1,7 +1,8 @@
 #pragma once
-// Reads the insert lines of a generated script back: splits a line's values
-// into the literals the server would see, and tells whether a literal stands
-// for a given source value. Used to check that the script recreates the rows.
+// Reads a generated script back: splits it into the statements a server would
+// run, splits an insert line's values into the literals the server would see,
+// and tells whether a literal stands for a given source value. Used to check
+// that the script recreates the tables and rows and does nothing else.
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,83 @@ struct Literal {
   enum Kind { Null, Quoted, Bare } kind = Bare;
   std::string text;  // a quoted literal without its quotes, '' undone
 };
+
+// The statements of a script as a Transact-SQL server reads them: split at
+// ';' and at the script's separator, an empty line, outside literals, quoted
+// names and comments, with comments dropped and empty statements left out. A bracketed name comes out
+// in double quotes ("a]b" for [a]]b]), the form SQLite reads for any name.
+// Empty with *error set when a literal, name or comment is not closed.
+inline std::vector<std::string> ReadStatements(const std::string& script, std::string* error) {
+  std::vector<std::string> statements;
+  std::string current;
+  auto finish = [&] {
+    if (current.find_first_not_of(" \t\r\n") != std::string::npos) statements.push_back(current);
+    current.clear();
+  };
+  // Copies a quoted piece that starts at i and ends at close (doubled: one
+  // close character inside) as one quoted in out; false when the script ends
+  // first.
+  auto quoted = [&](std::size_t& i, char close, char out) {
+    current += out;
+    for (++i; i < script.size(); ++i) {
+      if (script[i] == close) {
+        if (i + 1 < script.size() && script[i + 1] == close) {
+          if (out == close) current += close;
+          current += close;
+          ++i;
+          continue;
+        }
+        current += out;
+        return true;
+      }
+      if (script[i] == out && out != close) current += out;
+      current += script[i];
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const char c = script[i];
+    bool closed = true;
+    if (c == '\'') {
+      closed = quoted(i, '\'', '\'');
+    } else if (c == '[') {
+      closed = quoted(i, ']', '"');
+    } else if (c == '"') {
+      closed = quoted(i, '"', '"');
+    } else if (script.compare(i, 2, "--") == 0) {
+      i = script.find('\n', i);
+      if (i == std::string::npos) i = script.size();
+      current += ' ';
+    } else if (script.compare(i, 2, "/*") == 0) {
+      // Block comments nest.
+      int depth = 0;
+      for (; i < script.size(); ++i) {
+        if (script.compare(i, 2, "/*") == 0) {
+          ++depth;
+          ++i;
+        } else if (script.compare(i, 2, "*/") == 0) {
+          ++i;
+          if (--depth == 0) break;
+        }
+      }
+      closed = depth == 0;
+      current += ' ';
+    } else if (c == ';') {
+      finish();
+    } else if (script.compare(i, 4, "\r\n\r\n") == 0) {
+      finish();
+      i += 3;
+    } else {
+      current += c;
+    }
+    if (!closed) {
+      *error = "not closed at " + std::to_string(i) + " in " + current;
+      return {};
+    }
+  }
+  finish();
+  return statements;
+}
 
 // The values of "INSERT INTO T VALUES(...)"; empty with *error set when the
 // line is not one.

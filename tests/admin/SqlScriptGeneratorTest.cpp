@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -112,14 +113,14 @@ TEST_F(ScriptTextTest, OptionsShapeTheTableBlockAndTheInserts) {
     const char* script;
   } const cases[] = {
       {{false, false, false},
-       "CREATE TABLE T(\r\n\tid\tint\tNOT NULL  IDENTITY PRIMARY KEY NONCLUSTERED,\r\n\tname\tvarchar(20)\tNULL ) "
-       "\r\n\r\nINSERT INTO T VALUES('O''Neil')\r\n\r\n"},
+       "CREATE TABLE [T](\r\n\t[id]\tint\tNOT NULL  IDENTITY PRIMARY KEY NONCLUSTERED,\r\n\t[name]\tvarchar(20)\tNULL ) "
+       "\r\n\r\nINSERT INTO [T] VALUES('O''Neil')\r\n\r\n"},
       {{true, false, false},
-       "CREATE TABLE T(\r\n\tid\tint\tNOT NULL  PRIMARY KEY NONCLUSTERED,\r\n\tname\tvarchar(20)\tNULL ) "
-       "\r\n\r\nINSERT INTO T VALUES(1, 'O''Neil')\r\n\r\n"},
+       "CREATE TABLE [T](\r\n\t[id]\tint\tNOT NULL  PRIMARY KEY NONCLUSTERED,\r\n\t[name]\tvarchar(20)\tNULL ) "
+       "\r\n\r\nINSERT INTO [T] VALUES(1, 'O''Neil')\r\n\r\n"},
       {{false, true, false},
-       "CREATE TABLE T(\r\n\tid\tint\tNULL  IDENTITY PRIMARY KEY NONCLUSTERED,\r\n\tname\tvarchar(20)\tNULL ) "
-       "\r\n\r\nINSERT INTO T VALUES('O''Neil')\r\n\r\n"},
+       "CREATE TABLE [T](\r\n\t[id]\tint\tNULL  IDENTITY PRIMARY KEY NONCLUSTERED,\r\n\t[name]\tvarchar(20)\tNULL ) "
+       "\r\n\r\nINSERT INTO [T] VALUES('O''Neil')\r\n\r\n"},
   };
   for (const Case& c : cases) {
     const Generated run = Generate(m_db, c.options, {"T"});
@@ -127,7 +128,7 @@ TEST_F(ScriptTextTest, OptionsShapeTheTableBlockAndTheInserts) {
   }
 }
 
-TEST_F(ScriptTextTest, ReservedNamesNullsBitsAndFloats) {
+TEST_F(ScriptTextTest, BracketedNamesNullsBitsAndFloats) {
   m_server.AnswerRows("SELECT * FROM [U]",
                       {Field("order", ado::adInteger, 4, true), Field("flag", ado::adBoolean, 2, false),
                        Field("ratio", ado::adDouble, 8, true), Field("note", ado::adVarWChar, 10, true)},
@@ -135,14 +136,14 @@ TEST_F(ScriptTextTest, ReservedNamesNullsBitsAndFloats) {
                        {Variant::FromI4(-7), Variant::FromBool(false), Variant::FromR8(1e-9), Variant::FromString("")}});
   const Generated run = Generate(m_db, {}, {"U"});
   EXPECT_EQ(run.script,
-            "CREATE TABLE U(\r\n\t[order]\tint\tNULL ,\r\n\tflag\tbit\tNOT NULL ,\r\n\tratio\treal\tNULL ,"
-            "\r\n\tnote\tvarchar(10)\tNULL ) \r\n\r\n"
-            "INSERT INTO U VALUES( NULL , 1, 1.500000,  NULL )\r\n\r\n"
-            "INSERT INTO U VALUES(-7, 0, 1e-09, '')\r\n\r\n");
+            "CREATE TABLE [U](\r\n\t[order]\tint\tNULL ,\r\n\t[flag]\tbit\tNOT NULL ,\r\n\t[ratio]\treal\tNULL ,"
+            "\r\n\t[note]\tvarchar(10)\tNULL ) \r\n\r\n"
+            "INSERT INTO [U] VALUES( NULL , 1, 1.500000,  NULL )\r\n\r\n"
+            "INSERT INTO [U] VALUES(-7, 0, 1e-09, '')\r\n\r\n");
 }
 
 TEST_F(ScriptTextTest, QuotedQueriesProgressAndFailedTables) {
-  // Names the catalog may hold: each query quotes its name, the script does not.
+  // Names the catalog may hold: each query and the script quote them.
   const std::vector<std::string> tables = {"a]b", "O'Brien 表", "missing", "T"};
   m_server.AnswerRows("SELECT * FROM [a]]b]", {Field("x", ado::adSmallInt, 2, false)}, {{Variant::FromI2(3)}});
   m_server.AnswerRows("SELECT * FROM [O'Brien 表]", {Field("名前", ado::adVarWChar, 5, true)},
@@ -169,10 +170,10 @@ TEST_F(ScriptTextTest, QuotedQueriesProgressAndFailedTables) {
   EXPECT_EQ(run.progress.back(), std::make_pair(false, std::string("(4/4) T テーブルの SQL生成中 処理カラム 2/2")));
 
   EXPECT_EQ(run.script.find("missing"), std::string::npos);
-  EXPECT_NE(run.script.find("CREATE TABLE a]b(\r\n\tx\tsmallint\tNOT NULL ) \r\n\r\nINSERT INTO a]b VALUES(3)"),
+  EXPECT_NE(run.script.find("CREATE TABLE [a]]b](\r\n\t[x]\tsmallint\tNOT NULL ) \r\n\r\nINSERT INTO [a]]b] VALUES(3)"),
             std::string::npos);
-  EXPECT_NE(run.script.find("CREATE TABLE O'Brien 表(\r\n\t名前\tvarchar(5)\tNULL ) \r\n\r\n"
-                            "INSERT INTO O'Brien 表 VALUES('日本')"),
+  EXPECT_NE(run.script.find("CREATE TABLE [O'Brien 表](\r\n\t[名前]\tvarchar(5)\tNULL ) \r\n\r\n"
+                            "INSERT INTO [O'Brien 表] VALUES('日本')"),
             std::string::npos);
 }
 
@@ -204,6 +205,139 @@ TEST_F(ScriptTextTest, ProceduresOnlyWhenAskedAndAFailedOneIsLogged) {
   EXPECT_EQ(logs[3], "(3/3)ストアドプロシージャ 手続き 出力中");
 }
 
+// ---- names that stay names: the script replayed into a fresh database -----
+
+std::string SqliteExec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string error;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+  } else {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) error = message ? message : "?";
+    sqlite3_free(message);
+  }
+  sqlite3_close(db);
+  return error;
+}
+
+struct NamedTable {
+  std::string name;
+  std::vector<std::string> columns;  // an int column, then text columns
+  std::vector<std::vector<Variant>> rows;
+};
+
+std::string InBrackets(const std::string& name) {
+  std::string out = "[";
+  for (char c : name) out += c == ']' ? std::string("]]") : std::string(1, c);
+  return out + "]";
+}
+
+std::string InDoubleQuotes(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+// The rows of a query on a SQLite file, each value as text, "<null>" for null.
+std::vector<std::vector<std::string>> SqliteRows(sqlite3* db, const std::string& sql, const std::string& bind = "") {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+    return rows;
+  }
+  if (!bind.empty()) sqlite3_bind_text(statement, 1, bind.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    std::vector<std::string> row;
+    for (int k = 0; k < sqlite3_column_count(statement); ++k) {
+      const unsigned char* text = sqlite3_column_text(statement, k);
+      row.emplace_back(text == nullptr ? "<null>" : reinterpret_cast<const char*>(text));
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+TEST_F(ScriptTextTest, NamesWithQuotesSeparatorsAndCommentsReplayAsNamesOnly) {
+  const std::vector<NamedTable> tables = {
+      {"e];DROP DATABASE master;--",
+       {"id", "a'b", "c]d"},
+       {{Variant::FromI4(1), Variant::FromString("x"), Variant::FromString("y")},
+        {Variant::FromI4(2), Variant::MakeNull(), Variant::FromString("';--")}}},
+      {"k/*", {"n", "x--y", "p/*q"}, {{Variant::FromI4(3), Variant::FromString("/*"), Variant::FromString("*/")}}},
+      {"t]; DROP TABLE keep; --", {"n", "*/ ; DROP TABLE keep; /*"}, {{Variant::FromI4(4), Variant::FromString("v")}}},
+      {"two\r\n\r\nlines", {"n", "line\nbreak"}, {{Variant::FromI4(5), Variant::FromString("a\r\n\r\nb")}}},
+      {"O'Brien 売上 表",
+       {"番号", "名 前", "say \"hi\""},
+       {{Variant::FromI4(6), Variant::FromString("山田 太郎"), Variant::FromString("]")}}},
+      {"[open", {"n", "]"}, {{Variant::FromI4(7), Variant::FromString("[")}}},
+  };
+  std::vector<std::string> names;
+  std::size_t expectedStatements = 0;
+  for (const NamedTable& table : tables) {
+    std::vector<FieldInfo> fields = {Field(table.columns[0].c_str(), ado::adInteger, 4, false)};
+    for (std::size_t k = 1; k < table.columns.size(); ++k) {
+      fields.push_back(Field(table.columns[k].c_str(), ado::adVarWChar, 40, true));
+    }
+    m_server.AnswerRows("SELECT * FROM " + InBrackets(table.name), fields, table.rows);
+    names.push_back(table.name);
+    expectedStatements += 1 + table.rows.size();
+  }
+  const Generated run = Generate(m_db, {}, names);
+  ASSERT_EQ(run.Logs().size(), tables.size()) << "a table failed: " << run.Logs().back();
+
+  // Exactly one CREATE TABLE per table and one insert per row: nothing hidden
+  // in a name runs, nothing is commented out.
+  std::string error;
+  const std::vector<std::string> statements = admin_test::ReadStatements(run.script, &error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(statements.size(), expectedStatements) << run.script;
+  for (const std::string& statement : statements) {
+    EXPECT_TRUE(statement.rfind("CREATE TABLE ", 0) == 0 || statement.rfind("INSERT INTO ", 0) == 0) << statement;
+  }
+
+  vantrel::test::TempFolder folder;
+  const std::string copy = folder / "replay.db";
+  ASSERT_EQ(SqliteExec(copy, "CREATE TABLE keep(v TEXT); INSERT INTO keep VALUES('kept');"), "");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+  for (const std::string& statement : statements) {
+    sqlite3_stmt* prepared = nullptr;
+    const char* tail = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, statement.c_str(), -1, &prepared, &tail), SQLITE_OK)
+        << sqlite3_errmsg(db) << " in " << statement;
+    EXPECT_EQ(std::string(tail).find_first_not_of(" \t\r\n"), std::string::npos) << "more than one in " << statement;
+    EXPECT_EQ(sqlite3_step(prepared), SQLITE_DONE) << sqlite3_errmsg(db) << " in " << statement;
+    sqlite3_finalize(prepared);
+  }
+
+  std::vector<std::vector<std::string>> objects = {{"table", "keep"}};
+  for (const NamedTable& table : tables) objects.push_back({"table", table.name});
+  std::sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+  EXPECT_EQ(SqliteRows(db, "SELECT type, name FROM sqlite_master ORDER BY name"), objects);
+  EXPECT_EQ(SqliteRows(db, "SELECT v FROM keep"), (std::vector<std::vector<std::string>>{{"kept"}}));
+  for (const NamedTable& table : tables) {
+    std::vector<std::vector<std::string>> columns;
+    for (const std::string& column : table.columns) columns.push_back({column});
+    EXPECT_EQ(SqliteRows(db, "SELECT name FROM pragma_table_info(?) ORDER BY cid", table.name), columns)
+        << table.name;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::vector<Variant>& source : table.rows) {
+      std::vector<std::string> row;
+      for (const Variant& value : source) {
+        row.push_back(value.Kind() == ado::VariantKind::Null ? "<null>"
+                      : value.Kind() == ado::VariantKind::I4 ? std::to_string(value.AsInt64())
+                                                             : value.Text());
+      }
+      rows.push_back(row);
+    }
+    EXPECT_EQ(SqliteRows(db, "SELECT * FROM " + InDoubleQuotes(table.name) + " ORDER BY rowid"), rows) << table.name;
+  }
+  sqlite3_close(db);
+}
+
 // ---- the values read back, on real databases -----------------------------
 
 // Checks every insert line of script against the rows of query on db, in order.
@@ -227,20 +361,6 @@ void ExpectInsertsRecreate(CAdoDatabase& db, const std::string& query, const std
     }
   }
   EXPECT_EQ(row, inserts.size());
-}
-
-std::string SqliteExec(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string error;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-    error = sqlite3_errmsg(db);
-  } else {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) error = message ? message : "?";
-    sqlite3_free(message);
-  }
-  sqlite3_close(db);
-  return error;
 }
 
 // An insert line in SQLite's words: the table renamed, 0x... as X'...'.
@@ -294,10 +414,10 @@ TEST(SqliteScriptTest, InsertLinesRecreateTheRowsOfEveryValueKind) {
   // The table block as the fields describe the columns.
   const Generated withIdentity = Generate(db, {}, {table});
   EXPECT_EQ(withIdentity.script.substr(0, withIdentity.script.find("INSERT")),
-            "CREATE TABLE 売上 明細(\r\n\tid\tint\tNULL  IDENTITY PRIMARY KEY NONCLUSTERED,"
-            "\r\n\tsmall\tsmallint\tNOT NULL ,\r\n\tbig\tbigint\tNULL ,\r\n\tratio\treal\tNULL ,"
-            "\r\n\tflag\tbit\tNULL ,\r\n\tname\tvarchar(20)\tNULL ,\r\n\tmemo\tvarchar(1073741823)\tNULL ,"
-            "\r\n\tdata\tvarbinary\tNULL ,\r\n\ttiny\ttinyint\tNULL ) \r\n\r\n");
+            "CREATE TABLE [売上 明細](\r\n\t[id]\tint\tNULL  IDENTITY PRIMARY KEY NONCLUSTERED,"
+            "\r\n\t[small]\tsmallint\tNOT NULL ,\r\n\t[big]\tbigint\tNULL ,\r\n\t[ratio]\treal\tNULL ,"
+            "\r\n\t[flag]\tbit\tNULL ,\r\n\t[name]\tvarchar(20)\tNULL ,\r\n\t[memo]\tvarchar(1073741823)\tNULL ,"
+            "\r\n\t[data]\tvarbinary\tNULL ,\r\n\t[tiny]\ttinyint\tNULL ) \r\n\r\n");
 
   const Generated run = Generate(db, {true, false, false}, {table});
   ExpectInsertsRecreate(db, "SELECT * FROM \"" + table + "\"", run.script);

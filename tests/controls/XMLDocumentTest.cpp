@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDomDocument>
 
 #include "controls/XMLDocument.h"
 #include "controls/XMLItem.h"
+#include "controls/XmlParse.h"
 #include "kormlib/IniFile.h"
 #include "tests/controls/LocalHttpServer.h"
 #include "tests/support/QtTestApp.h"
@@ -308,6 +310,9 @@ TEST_F(XMLDocumentTest, RefusedDocuments) {
       {"text only", "just text"},
       {"empty", ""},
       {"nesting too deep", deep},
+      {"bytes not valid in the declared encoding", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81</r>"},
+      {"bytes not valid UTF-8", "<r>\xE3\x81</r>"},
+      {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-unknown\"?><r/>"},
   };
   LocalHttpServer server;
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -328,6 +333,93 @@ TEST_F(XMLDocumentTest, RefusedDocuments) {
   for (int i = 0; i < 200; ++i) fine += "<d>";
   for (int i = 0; i < 200; ++i) fine += "</d>";
   EXPECT_EQ(m_document.LoadXML(File("fine.xml", fine).c_str()), 1);
+}
+
+// An element may have up to kMaxXmlAttributes attributes, counted in the
+// characters the reader sees whatever the encoding; only '=' between
+// attributes counts.
+TEST_F(XMLDocumentTest, AttributeLimitPerElement) {
+  // ' a0="0" a1="1" ...', names made of prefix and number.
+  const auto attributes = [](int count, const std::string& prefix = "a") {
+    std::string xml;
+    for (int i = 0; i < count; ++i) xml += " " + prefix + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return xml;
+  };
+  const auto element = [&](int count, const std::string& prefix = "a", const std::string& children = "") {
+    return "<r" + attributes(count, prefix) + ">" + children + "</r>";
+  };
+  const auto utf16 = [](const std::string& xml) {
+    const QString text = QString::fromStdString(xml);
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), static_cast<size_t>(text.size()) * 2);
+    return bytes;
+  };
+  const std::string hundredThousand = element(100000);
+  ASSERT_GT(hundredThousand.size(), 1000000u);
+  std::string manyElements;
+  for (int i = 0; i < 1000; ++i) manyElements += "<e" + attributes(100) + "/>";
+  const std::string equalsElsewhere = "<r a=\"x=y>z\" b='=\"=>'>" + std::string(300, '=') + "<!--" +
+                                      std::string(300, '=') + "--><![CDATA[" + std::string(300, '=') +
+                                      "]]><?pi " + std::string(300, '=') + "?><e c=\"" + std::string(300, '=') +
+                                      "\"/></r>";
+  const std::string shiftJisName = "\x96\xbc";  // 名
+
+  struct Case {
+    const char* name;
+    std::string xml;
+    int result;
+    int children;
+  };
+  const std::vector<Case> cases = {
+      {"100,000 on one element", hundredThousand, 0, 0},
+      {"100,000 on one element in UTF-16", utf16(hundredThousand), 0, 0},
+      {"100,000 Japanese names on one element in Shift_JIS",
+       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + element(100000, shiftJisName), 0, 0},
+      {"one over the limit", element(vantrel::xml::kMaxXmlAttributes + 1), 0, 0},
+      {"one over the limit on a child", element(1, "a", element(vantrel::xml::kMaxXmlAttributes + 1)), 0, 0},
+      {"a repeated name", "<r a=\"1\" b=\"2\" a=\"3\"/>", 0, 0},
+      {"at the limit", element(vantrel::xml::kMaxXmlAttributes), 1, 0},
+      {"at the limit in UTF-16", utf16(element(vantrel::xml::kMaxXmlAttributes)), 1, 0},
+      {"100,000 over 1,000 elements", "<r>" + manyElements + "</r>", 1, 1000},
+      {"'=' in values, text, comments, CDATA and instructions", equalsElsewhere, 1, 4},
+  };
+  ASSERT_EQ(m_document.Initalize(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(m_document.LoadXML(File("attributes.xml", c.xml).c_str()), c.result);
+    const CXMLItem& root = *m_document.GetRootItem();
+    EXPECT_EQ(root.GetChildCount(), c.children);
+    if (c.result == 1 && c.children == 0) {
+      EXPECT_STREQ(root.GetAttrValue("a0"), "0");
+      const std::string last = std::to_string(vantrel::xml::kMaxXmlAttributes - 1);
+      EXPECT_STREQ(root.GetAttrValue(("a" + last).c_str()), last.c_str());
+    }
+  }
+  const CXMLItem& root = *m_document.GetRootItem();
+  EXPECT_STREQ(root.GetAttrValue("b"), "=\"=>");
+  EXPECT_STREQ(root.GetChildItem(3)->GetAttrValue("c"), std::string(300, '=').c_str());
+}
+
+// The time-out covers reading the document too, not only fetching it.
+TEST_F(XMLDocumentTest, TimeOutCoversTheParse) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 50000; ++i) xml += "<e a=\"" + std::to_string(i) + "\"/>";
+  xml += "</r>";
+  const std::string path = File("long.xml", xml);
+  ASSERT_EQ(m_document.Initalize(), 1);
+  SetSetting(CXMLDocument::kTimeOutKey, "600000");
+  ASSERT_EQ(m_document.LoadXML(path.c_str()), 1);
+  EXPECT_EQ(m_document.GetRootItem()->GetChildCount(), 50000);
+  // No machine reads 50,000 elements in a millisecond.
+  SetSetting(CXMLDocument::kTimeOutKey, "1");
+  EXPECT_EQ(m_document.LoadXML(path.c_str()), 0);
+  EXPECT_EQ(RootName(), "");
+
+  QDomDocument dom;
+  ASSERT_TRUE(dom.setContent(QByteArray("<r><a/></r>")));
+  CXMLItem item;
+  EXPECT_EQ(item.SetNode(dom.documentElement(), QDeadlineTimer(0)), 0);
+  EXPECT_EQ(item.GetChildCount(), 0);
 }
 
 // The object works on whichever thread uses it.
