@@ -40,7 +40,78 @@ OdbcColumnType Variable(int adoType, SQLULEN columnSize, OdbcValueKind kind, boo
   return t;
 }
 
+// Bound as text of up to maxCharacters; longer cells are read whole like
+// any cut text.
+void ReadAsText(OdbcColumnType& t, OdbcTextForm form, std::size_t maxCharacters) {
+  t.textForm = form;
+  t.cType = SQL_C_WCHAR;
+  t.elementBytes = (maxCharacters + 1) * sizeof(SQLWCHAR);
+  t.fixedSize = false;
+}
+
+// SQLite's driver hands its UTF-8 over as it is for SQL_C_CHAR, which saves
+// a conversion to UTF-16 and back per cell.
+void ReadAsUtf8(OdbcColumnType& t, OdbcTextForm form) {
+  const std::size_t characters = t.elementBytes == 0 ? 0 : t.elementBytes / sizeof(SQLWCHAR) - 1;
+  t.textForm = form;
+  t.cType = SQL_C_CHAR;
+  t.elementBytes = characters == 0 ? 0 : characters * 2 + 1;  // two bytes per UTF-16 unit suffice
+  t.fixedSize = false;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The longest text of a server date, time or money value, with room to spare
+// ("-infinity", "294276-12-31 23:59:59.999999+05:53:28 BC", a locale's symbol).
+constexpr std::size_t kServerTextCharacters = 64;
+
 }  // namespace
+
+OdbcColumnType OdbcTypeMap::ForResultColumn(OdbcDriverFamily family, SQLSMALLINT sqlType, SQLULEN columnSize,
+                                            bool isUnsigned, std::string_view typeName) {
+  OdbcColumnType t = ForColumn(sqlType, columnSize, isUnsigned);
+  switch (family) {
+    case OdbcDriverFamily::PostgreSql:
+      if (t.kind == OdbcValueKind::Date || t.kind == OdbcValueKind::Time || t.kind == OdbcValueKind::Timestamp) {
+        ReadAsText(t, OdbcTextForm::ServerDateTime, kServerTextCharacters);
+      } else if (EqualsIgnoreCase(typeName, "money")) {
+        ReadAsText(t, OdbcTextForm::ServerMoney, kServerTextCharacters);
+      }
+      break;
+    case OdbcDriverFamily::Sqlite:
+      if (t.kind != OdbcValueKind::Text) {
+        // The bound size fits every integer and real SQLite writes; a
+        // longer text or blob is read whole.
+        ReadAsText(t, OdbcTextForm::SqliteStorage, kServerTextCharacters);
+        if (t.isLongType) t.elementBytes = 0;
+        ReadAsUtf8(t, OdbcTextForm::SqliteStorage);
+      } else if (typeName == "varchar" && columnSize == 255) {
+        // The driver's description of a column without a declared type or
+        // of an expression, taken from its first value: later rows may hold
+        // anything.
+        ReadAsUtf8(t, OdbcTextForm::SqliteStorage);
+      } else {
+        // A text column (text affinity) turns numbers into text, but a blob
+        // keeps its storage class there too.
+        ReadAsUtf8(t, OdbcTextForm::SqliteCharacter);
+      }
+      break;
+    case OdbcDriverFamily::FreeTds:
+    case OdbcDriverFamily::Other:
+      break;
+  }
+  return t;
+}
 
 OdbcColumnType OdbcTypeMap::ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize, bool isUnsigned) {
   switch (sqlType) {
