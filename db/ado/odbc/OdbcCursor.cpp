@@ -413,7 +413,10 @@ Variant OdbcCursor::ReadLong(SQLUSMALLINT number, size_t row, const OdbcColumnTy
   const size_t terminator = type.cType == SQL_C_BINARY ? 0 : wide ? sizeof(SQLWCHAR) : 1;
   std::string bytes;
   std::vector<SQLWCHAR> units;
-  size_t chunkUnits = kFirstChunkUnits;
+  // A cell of a sized column usually fits its bound size; a first buffer of
+  // that size spares drivers that pad the whole buffer (SQLite's) the work.
+  size_t chunkUnits = type.elementBytes > 0 ? std::min(type.elementBytes / sizeof(SQLWCHAR) + 1, kFirstChunkUnits)
+                                            : kFirstChunkUnits;
   for (int call = 0;; ++call) {
     SQLLEN indicator = 0;
     SQLRETURN rc;
