@@ -84,8 +84,10 @@ OdbcColumnType OdbcTypeMap::ForResultColumn(OdbcDriverFamily family, SQLSMALLINT
     case OdbcDriverFamily::PostgreSql:
       if (t.kind == OdbcValueKind::Date || t.kind == OdbcValueKind::Time || t.kind == OdbcValueKind::Timestamp) {
         ReadAsText(t, OdbcTextForm::ServerDateTime, kServerTextCharacters);
+        ReadAsUtf8(t, OdbcTextForm::ServerDateTime);
       } else if (EqualsIgnoreCase(typeName, "money")) {
         ReadAsText(t, OdbcTextForm::ServerMoney, kServerTextCharacters);
+        ReadAsUtf8(t, OdbcTextForm::ServerMoney);
       }
       break;
     case OdbcDriverFamily::Sqlite:

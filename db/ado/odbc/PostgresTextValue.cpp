@@ -179,15 +179,15 @@ std::string PostgresTextValue::MoneyDecimal(std::string_view text) {
   if (!ReadSign(text.substr(0, first), text.substr(last + 1), negative)) return {};
 
   // The digit groups between first and last digit and the separator before each.
-  std::string groups[64];
-  std::string_view separators[64];
+  std::array<std::string_view, 64> groups;
+  std::array<std::string_view, 64> separators;
   size_t count = 0;
   size_t position = first;
   while (position <= last) {
-    if (count == std::size(groups)) return {};
-    std::string& group = groups[count];
-    while (position <= last && IsDigit(text[position])) group += text[position++];
-    ++count;
+    if (count == groups.size()) return {};
+    const size_t start = position;
+    while (position <= last && IsDigit(text[position])) ++position;
+    groups[count++] = text.substr(start, position - start);
     if (position > last) break;
     const size_t length = SeparatorLength(text, position);
     if (length == 0) return {};
@@ -219,6 +219,7 @@ std::string PostgresTextValue::MoneyDecimal(std::string_view text) {
     if (groups[i].size() != 2 && groups[i].size() != 3) return {};
   }
   std::string result = negative ? "-" : "";
+  result.reserve(text.size());
   for (size_t i = 0; i < wholeGroups; ++i) result += groups[i];
   if (wholeGroups < count) {
     result += '.';
