@@ -68,8 +68,8 @@ Variant GuidValue(const std::string& text) {
   return Variant::FromGuid(std::move(guid));
 }
 
-// A text cell's value; a date placeholder of the PostgreSQL driver is
-// resolved by the cursor before.
+// The value of a cell read as text; TextCell resolves the PostgreSQL
+// driver's date placeholders before.
 Variant TextValue(const OdbcColumnType& type, std::string text) {
   switch (type.textForm) {
     case OdbcTextForm::ServerDateTime: return PostgresTextValue::DateTime(std::move(text));
@@ -188,8 +188,6 @@ void OdbcCursor::Describe() {
 }
 
 std::string OdbcCursor::TypeName(SQLUSMALLINT number) {
-  // The server's own name of the column's type; empty when the driver
-  // does not say.
   if (!m_wide) {
     SQLCHAR narrow[256] = {};
     SQLSMALLINT bytes = 0;

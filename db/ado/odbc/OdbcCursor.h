@@ -42,6 +42,7 @@ class OdbcCursor : public provider::Cursor {
   };
 
   void Describe();
+  // The database's own name of the column's type; empty when the driver does not say.
   std::string TypeName(SQLUSMALLINT number);
   void Bind();
   bool FetchNextRowset();

@@ -40,22 +40,13 @@ OdbcColumnType Variable(int adoType, SQLULEN columnSize, OdbcValueKind kind, boo
   return t;
 }
 
-// Bound as text of up to maxCharacters; longer cells are read whole like
-// any cut text.
-void ReadAsText(OdbcColumnType& t, OdbcTextForm form, std::size_t maxCharacters) {
-  t.textForm = form;
-  t.cType = SQL_C_WCHAR;
-  t.elementBytes = (maxCharacters + 1) * sizeof(SQLWCHAR);
-  t.fixedSize = false;
-}
-
-// SQLite's driver hands its UTF-8 over as it is for SQL_C_CHAR, which saves
-// a conversion to UTF-16 and back per cell.
-void ReadAsUtf8(OdbcColumnType& t, OdbcTextForm form) {
-  const std::size_t characters = t.elementBytes == 0 ? 0 : t.elementBytes / sizeof(SQLWCHAR) - 1;
+// Read as the driver's UTF-8 text (SQL_C_CHAR): the drivers these forms are
+// for hand their text over as it is, which saves a conversion to UTF-16 and
+// back per cell. A bound cell has room for maxBytes; 0 reads cells whole.
+void ReadAsUtf8(OdbcColumnType& t, OdbcTextForm form, std::size_t maxBytes) {
   t.textForm = form;
   t.cType = SQL_C_CHAR;
-  t.elementBytes = characters == 0 ? 0 : characters * 2 + 1;  // two bytes per UTF-16 unit suffice
+  t.elementBytes = maxBytes == 0 ? 0 : maxBytes + 1;
   t.fixedSize = false;
 }
 
@@ -71,9 +62,10 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The longest text of a server date, time or money value, with room to spare
-// ("-infinity", "294276-12-31 23:59:59.999999+05:53:28 BC", a locale's symbol).
-constexpr std::size_t kServerTextCharacters = 64;
+// The longest text of a server date, time or money value, or of an SQLite
+// number, with room to spare ("294276-12-31 23:59:59.999999+05:53:28 BC", a
+// locale's currency symbol, "-1.23456789012345e-308").
+constexpr std::size_t kShortTextBytes = 128;
 
 }  // namespace
 
@@ -83,29 +75,24 @@ OdbcColumnType OdbcTypeMap::ForResultColumn(OdbcDriverFamily family, SQLSMALLINT
   switch (family) {
     case OdbcDriverFamily::PostgreSql:
       if (t.kind == OdbcValueKind::Date || t.kind == OdbcValueKind::Time || t.kind == OdbcValueKind::Timestamp) {
-        ReadAsText(t, OdbcTextForm::ServerDateTime, kServerTextCharacters);
-        ReadAsUtf8(t, OdbcTextForm::ServerDateTime);
+        ReadAsUtf8(t, OdbcTextForm::ServerDateTime, kShortTextBytes);
       } else if (EqualsIgnoreCase(typeName, "money")) {
-        ReadAsText(t, OdbcTextForm::ServerMoney, kServerTextCharacters);
-        ReadAsUtf8(t, OdbcTextForm::ServerMoney);
+        ReadAsUtf8(t, OdbcTextForm::ServerMoney, kShortTextBytes);
       }
       break;
     case OdbcDriverFamily::Sqlite:
       if (t.kind != OdbcValueKind::Text) {
-        // The bound size fits every integer and real SQLite writes; a
-        // longer text or blob is read whole.
-        ReadAsText(t, OdbcTextForm::SqliteStorage, kServerTextCharacters);
-        if (t.isLongType) t.elementBytes = 0;
-        ReadAsUtf8(t, OdbcTextForm::SqliteStorage);
+        // A longer text or blob than a number is read whole.
+        ReadAsUtf8(t, OdbcTextForm::SqliteStorage, t.isLongType ? 0 : kShortTextBytes);
       } else if (typeName == "varchar" && columnSize == 255) {
         // The driver's description of a column without a declared type or
         // of an expression, taken from its first value: later rows may hold
         // anything.
-        ReadAsUtf8(t, OdbcTextForm::SqliteStorage);
+        ReadAsUtf8(t, OdbcTextForm::SqliteStorage, t.elementBytes == 0 ? 0 : columnSize * 4);
       } else {
         // A text column (text affinity) turns numbers into text, but a blob
         // keeps its storage class there too.
-        ReadAsUtf8(t, OdbcTextForm::SqliteCharacter);
+        ReadAsUtf8(t, OdbcTextForm::SqliteCharacter, t.elementBytes == 0 ? 0 : columnSize * 4);
       }
       break;
     case OdbcDriverFamily::FreeTds:

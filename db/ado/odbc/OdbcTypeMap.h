@@ -33,7 +33,7 @@ enum class OdbcValueKind {
   Binary,
 };
 
-// How a cell read as text (SQL_C_WCHAR) becomes a Variant.
+// How a cell read as text becomes a Variant.
 enum class OdbcTextForm {
   Plain,             // by kind: String, Decimal or Guid
   ServerDateTime,    // PostgreSQL's date / time / timestamp text
