@@ -128,16 +128,6 @@ bool ReadSign(std::string_view prefix, std::string_view suffix, bool& negative) 
   return true;
 }
 
-}  // namespace
-
-Variant PostgresTextValue::DateTime(std::string text) {
-  ado::DateTime value;
-  if (ParseDateTime(text, value)) return Variant::FromDate(value);
-  return Variant::FromString(std::move(text));
-}
-
-namespace {
-
 constexpr std::string_view kInfinityPlaceholder = "9999-12-31 23:59:59";
 constexpr std::string_view kMinusInfinityPlaceholder = "9999-01-01 00:00:00 BC";
 
@@ -149,6 +139,12 @@ bool IsUnreadDate(std::string_view text) {
 }
 
 }  // namespace
+
+Variant PostgresTextValue::DateTime(std::string text) {
+  ado::DateTime value;
+  if (ParseDateTime(text, value)) return Variant::FromDate(value);
+  return Variant::FromString(std::move(text));
+}
 
 bool PostgresTextValue::IsDriverPlaceholder(std::string_view driverText) {
   return driverText == kInfinityPlaceholder || driverText == kMinusInfinityPlaceholder || IsUnreadDate(driverText);
