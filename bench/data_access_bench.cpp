@@ -2,6 +2,7 @@
 // columns (int, bigint, real, short text, 100-byte text, mostly NULL int):
 //   session/SQLite   CAdoDatabase::ExecSQL + GetFieldValue by name + ToString
 //   direct SQLite    sqlite3_step + sqlite3_column_text
+//   ODBC/SQLite      the ODBC provider's cursor over SQLite's ODBC driver
 //   session/PG       the same session loop over PostgreSQL through ODBC
 //   provider/PG      the ODBC provider's cursor alone (FetchBlock + ToString)
 //   plain ODBC/PG    SQLExecDirect + SQLFetch + SQLGetData(SQL_C_CHAR)
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
   const Timing sessionSqlite = Session("Provider=Microsoft.Jet.OLEDB.4.0;Data Source =" + file, DB_ACCESS);
   Print("session/SQLite", sessionSqlite);
   std::printf("  session/SQLite : direct SQLite = %.2fx (target <= 1.5x)\n", sessionSqlite.seconds / direct.seconds);
+  const Timing odbcSqlite = Provider("driver={SQLite3};Database=" + file + ";");
+  Print("ODBC/SQLite", odbcSqlite);
 
   const char* pg = std::getenv("VANTREL_PG_ODBC");
   if (pg == nullptr || *pg == '\0') {

@@ -9,8 +9,11 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "app/execution/ValueText.h"
 #include "db/ado/Connection.h"
 #include "db/ado/DataTypes.h"
 #include "db/ado/Recordset.h"
@@ -391,6 +394,136 @@ TEST_P(ConformanceTest, SchemaRowsetsHaveWhatTheSessionReads) {
     }
   }
   EXPECT_EQ(names, (std::vector<std::string>{"id", "name"}));
+}
+
+// The result grid's text of every value of a query, row by row.
+std::vector<std::vector<std::string>> CellTexts(const RecordsetPtr& rs) {
+  std::vector<std::vector<std::string>> rows;
+  for (; rs && rs->IsOpen() && !rs->IsEOF(); rs->MoveNext()) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (long c = 0; c < rs->FieldCount(); ++c) row.push_back(CValueText::FromVariant(rs->ValueAt(c)).text);
+  }
+  return rows;
+}
+
+// SQLite keeps any storage class in any column. Whatever a column declares,
+// a cell shows what SQLite holds, the same through the ODBC driver as
+// directly: text stays text, a real keeps its fraction, a blob its bytes.
+TEST_P(ConformanceTest, SqliteCellsShowTheirOwnStorageClass) {
+  if (IsPostgres()) GTEST_SKIP() << "SQLite's storage classes";
+  const std::string table = Table("storage_classes");
+  Run("CREATE TABLE " + table + " (k INTEGER, i INTEGER, r REAL, n NUMERIC, d DATE, b BLOB, v VARCHAR(5), u)");
+  struct Row {
+    const char* value;  // inserted into every column but k
+    std::vector<std::string> texts;  // i, r, n, d, b, v, u as the grid shows them
+  };
+  const Row rows[] = {
+      {"'abc'", {"abc", "abc", "abc", "abc", "abc", "abc", "abc"}},
+      {"''", {"", "", "", "", "", "", ""}},
+      {"x'00FF'", {"0x00FF", "0x00FF", "0x00FF", "0x00FF", "0x00FF", "0x00FF", "0x00FF"}},
+      {"x''", {"0x", "0x", "0x", "0x", "0x", "0x", "0x"}},
+      // Integer affinity keeps a real that is no whole number; text
+      // affinity turns numbers into text.
+      {"1.5", {"1.5", "1.5", "1.5", "1.5", "1.5", "1.5", "1.5"}},
+      {"2.0", {"2", "2", "2", "2", "2", "2.0", "2"}},
+      {"-0.25", {"-0.25", "-0.25", "-0.25", "-0.25", "-0.25", "-0.25", "-0.25"}},
+      {"1e300", {"1E+300", "1E+300", "1E+300", "1E+300", "1E+300", "1.0e+300", "1E+300"}},
+      {"9223372036854775807",
+       {"9223372036854775807", "9.22337203685478E+18", "9223372036854775807", "9223372036854775807",
+        "9223372036854775807", "9223372036854775807", "9223372036854775807"}},
+      {"-12", std::vector<std::string>(7, "-12")},
+      {"'2024-02-29 13:14:15.25'", std::vector<std::string>(7, "2024-02-29 13:14:15.25")},
+      {"'007'", {"7", "7", "7", "7", "007", "007", "007"}},
+      {"'かな'", std::vector<std::string>(7, "かな")},
+      {"NULL", std::vector<std::string>(7, "(NULL)")},
+  };
+  int key = 0;
+  for (const Row& row : rows) {
+    const std::string v = row.value;
+    Run("INSERT INTO " + table + " VALUES (" + std::to_string(++key) + ", " + v + ", " + v + ", " + v + ", " + v +
+        ", " + v + ", " + v + ", " + v + ")");
+  }
+  const auto cells = CellTexts(Query("SELECT i, r, n, d, b, v, u FROM " + table + " ORDER BY k"));
+  ASSERT_EQ(cells.size(), std::size(rows));
+  for (size_t r = 0; r < cells.size(); ++r) EXPECT_EQ(cells[r], rows[r].texts) << rows[r].value;
+
+  // Expressions have no affinity: each row keeps its own class, whatever the
+  // first row made the column look like.
+  const struct {
+    std::string sql;
+    std::vector<std::vector<std::string>> rows;
+  } expressions[] = {
+      {"SELECT CASE WHEN k = 1 THEN 1 ELSE 'a' END AS e FROM " + table + " WHERE k <= 3 ORDER BY k",
+       {{"1"}, {"a"}, {"a"}}},
+      {"SELECT 1 AS e UNION ALL SELECT 'text' UNION ALL SELECT 2.5 UNION ALL SELECT x'41' UNION ALL SELECT NULL",
+       {{"1"}, {"text"}, {"2.5"}, {"0x41"}, {"(NULL)"}}},
+      {"SELECT 2.5 AS e UNION ALL SELECT 7 UNION ALL SELECT 'x' UNION ALL SELECT 1e-7",
+       {{"2.5"}, {"7"}, {"x"}, {"1E-07"}}},
+  };
+  for (const auto& e : expressions) EXPECT_EQ(CellTexts(Query(e.sql)), e.rows) << e.sql;
+}
+
+// PostgreSQL values that the driver's date and number structures cannot
+// hold show as the server writes them; ordinary ones keep the program's
+// formats. Each is read once in blocks and once one row at a time (a text
+// column of unknown length makes the cursor fetch row by row).
+TEST_P(ConformanceTest, PostgresSpecialDatesTimesAndMoneyShowExactly) {
+  if (!IsPostgres()) GTEST_SKIP() << "PostgreSQL types";
+  Run("SET TimeZone = 'UTC'");
+  Run("SET lc_monetary = 'C'");
+  struct Case {
+    const char* expression;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"'2024-02-29'::date", "2024/02/29"},
+      {"'0001-01-01'::date", "0001/01/01"},
+      {"'infinity'::date", "infinity"},
+      {"'-infinity'::date", "-infinity"},
+      // The driver loses the day of a year beyond 9999; what it keeps shows.
+      {"'12345-06-07'::date", "12345-06-??"},
+      {"'5874897-12-31'::date", "5874897-12-??"},
+      {"'2024-02-29 13:14:15.25'::timestamp", "2024/02/29 13:14:15"},
+      {"'2024-02-29 00:00:00'::timestamp", "2024/02/29"},
+      {"'9999-12-31 23:59:59'::timestamp", "9999/12/31 23:59:59"},
+      {"'infinity'::timestamp", "infinity"},
+      {"'-infinity'::timestamp", "-infinity"},
+      {"'0044-03-15 10:00:00.5 BC'::timestamp", "0044-03-15 10:00:00.5 BC"},
+      {"'294276-12-31 23:59:59'::timestamp", "294276-12-?? ??:??:??"},
+      {"'2024-02-29 13:14:15.25+09'::timestamptz", "2024/02/29 4:14:15"},
+      {"'infinity'::timestamptz", "infinity"},
+      {"'-infinity'::timestamptz", "-infinity"},
+      {"'13:14:15.5'::time", "13:14:15"},
+      {"'00:00:00'::time", "0:00:00"},
+      {"'24:00:00'::time", "24:00:00"},
+      {"'24:00:00+09'::timetz", "24:00:00+09"},
+      {"'92233720368547758.07'::money", "92233720368547758.07"},
+      {"'-92233720368547758.08'::money", "-92233720368547758.08"},
+      {"'1234.50'::money", "1234.5"},
+      {"'-1.50'::money", "-1.5"},
+      {"'0'::money", "0"},
+      {"NULL::date", "(NULL)"},
+      {"NULL::money", "(NULL)"},
+  };
+  for (const Case& c : cases) {
+    for (const char* tail : {"", ", ''::text AS pad"}) {
+      const std::string sql = std::string("SELECT ") + c.expression + " AS v" + tail;
+      RecordsetPtr rs = Query(sql);
+      ASSERT_TRUE(rs);
+      EXPECT_EQ(CValueText::FromVariant(rs->Collect("v")).text, c.text) << sql;
+    }
+  }
+
+  // Exact kinds: money is an exact decimal; a fraction of a second is kept.
+  RecordsetPtr rs = Query(
+      "SELECT '92233720368547758.07'::money AS m, '2024-02-29 13:14:15.123456'::timestamp AS t, "
+      "'13:14:15.5'::time AS h, 'infinity'::date AS i");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->Collect("m").Kind(), VariantKind::Decimal);
+  EXPECT_EQ(rs->Collect("t").Kind(), VariantKind::Date);
+  EXPECT_EQ(rs->Collect("t").Date().nanosecond, 123456000);
+  EXPECT_EQ(rs->Collect("h").Date().nanosecond, 500000000);
+  EXPECT_EQ(rs->Collect("i").Kind(), VariantKind::String);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConformanceTest,

@@ -172,10 +172,11 @@ TEST_P(OdbcBackendTest, BlockFetchingMatchesRowByRowFetching) {
   const OdbcResult blocks = Query(*m_session, "SELECT id, label, amount" + order, 7);
   const OdbcResult single = Query(*m_session, "SELECT id, label, amount, note" + order, 256);
   const OdbcResult fixed = Query(*m_session, "SELECT id, amount" + order, 300);
-  // Every driver gets blocks for fixed-size columns; bounded text is bound
-  // only where cut cells can be re-read (psqlODBC, not SQLite's driver).
-  EXPECT_GT(fixed.rowsPerFetch, 1u);
+  // Bounded text is bound only where cut cells can be re-read (psqlODBC, not
+  // SQLite's driver); SQLite's cells are all read as text, whatever class
+  // each one holds, so its driver fetches row by row.
   if (IsPg()) {
+    EXPECT_GT(fixed.rowsPerFetch, 1u);
     EXPECT_GT(blocks.rowsPerFetch, 1u);
   }
   EXPECT_EQ(single.rowsPerFetch, 1u);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "db/ado/DataTypes.h"
 #include "db/ado/odbc/OdbcConnection.h"
 #include "db/ado/odbc/OdbcDiagnostics.h"
+#include "db/ado/odbc/PostgresTextValue.h"
+#include "db/ado/odbc/SqliteTextValue.h"
 #include "db/ado/odbc/Utf16Codec.h"
 
 namespace ado::odbc {
@@ -65,12 +68,34 @@ Variant GuidValue(const std::string& text) {
   return Variant::FromGuid(std::move(guid));
 }
 
-Variant TextValue(OdbcValueKind kind, std::string text) {
-  switch (kind) {
+// The value of a cell read as text; TextCell resolves the PostgreSQL
+// driver's date placeholders before.
+Variant TextValue(const OdbcColumnType& type, std::string text) {
+  switch (type.textForm) {
+    case OdbcTextForm::ServerDateTime: return PostgresTextValue::DateTime(std::move(text));
+    case OdbcTextForm::ServerMoney: return PostgresTextValue::Money(std::move(text));
+    case OdbcTextForm::SqliteStorage: return SqliteTextValue::FromText(std::move(text), type.kind);
+    case OdbcTextForm::SqliteCharacter: return SqliteTextValue::FromCharacterText(std::move(text));
+    case OdbcTextForm::Plain: break;
+  }
+  switch (type.kind) {
     case OdbcValueKind::Decimal: return Variant::FromDecimal(std::move(text));
     case OdbcValueKind::Guid: return GuidValue(text);
     default: return Variant::FromString(std::move(text));
   }
+}
+
+// Text a driver gave as UTF-8 bytes; broken sequences are replaced, so that
+// no invalid UTF-8 leaves the layer.
+std::string Utf8Text(std::string_view bytes) {
+  bool ascii = true;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  return ascii ? std::string(bytes) : Utf16Codec::Sanitize(bytes);
 }
 
 template <typename T>
@@ -119,6 +144,7 @@ void OdbcCursor::Describe() {
   m_columns.resize(static_cast<size_t>(count));
   std::vector<SQLWCHAR> name(256);
   std::vector<SQLCHAR> narrowName(1024);
+  const OdbcDriverFamily family = m_statement->Connection().Family();
   for (SQLUSMALLINT number = 1; number <= static_cast<SQLUSMALLINT>(count); ++number) {
     SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
     SQLULEN size = 0;
@@ -144,7 +170,8 @@ void OdbcCursor::Describe() {
             SQLColAttributeW(m_stmt, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned))) {
       isUnsigned = SQL_FALSE;
     }
-    column.type = OdbcTypeMap::ForColumn(sqlType, size, isUnsigned == SQL_TRUE);
+    column.type = OdbcTypeMap::ForResultColumn(family, sqlType, size, isUnsigned == SQL_TRUE,
+                                               family == OdbcDriverFamily::Other ? std::string() : TypeName(number));
     const size_t nameUnits = std::min<size_t>(std::max<SQLSMALLINT>(nameLength, 0), (m_wide ? name.size() : narrowName.size()) - 1);
     info.name = m_wide ? Utf16Codec::ToUtf8(name.data(), nameUnits)
                        : Utf16Codec::Sanitize(std::string_view(reinterpret_cast<const char*>(narrowName.data()), nameUnits));
@@ -158,6 +185,25 @@ void OdbcCursor::Describe() {
       info.isAutoIncrement = autoUnique == SQL_TRUE;
     }
   }
+}
+
+std::string OdbcCursor::TypeName(SQLUSMALLINT number) {
+  if (!m_wide) {
+    SQLCHAR narrow[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (!OdbcDiagnostics::Succeeded(SQLColAttribute(m_stmt, number, SQL_DESC_TYPE_NAME, narrow, sizeof narrow, &bytes, nullptr))) {
+      return {};
+    }
+    const size_t length = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(bytes, 0)), sizeof narrow - 1);
+    return Utf16Codec::Sanitize(std::string_view(reinterpret_cast<const char*>(narrow), length));
+  }
+  SQLWCHAR wide[256] = {};
+  SQLSMALLINT bytes = 0;
+  if (!OdbcDiagnostics::Succeeded(SQLColAttributeW(m_stmt, number, SQL_DESC_TYPE_NAME, wide, sizeof wide, &bytes, nullptr))) {
+    return {};
+  }
+  const size_t units = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(bytes, 0)) / sizeof(SQLWCHAR), std::size(wide) - 1);
+  return Utf16Codec::ToUtf8(wide, units);
 }
 
 void OdbcCursor::Bind() {
@@ -253,7 +299,7 @@ Variant OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row) {
   const SQLLEN indicator = column.indicators[row];
   if (indicator == SQL_NULL_DATA) return Variant::MakeNull();
   const auto& buffer = column.buffer;
-  switch (column.type.kind) {
+  switch (column.type.textForm != OdbcTextForm::Plain ? OdbcValueKind::Text : column.type.kind) {
     case OdbcValueKind::Int16: return Variant::FromI2(Cell<SQLSMALLINT>(buffer, row));
     case OdbcValueKind::UInt16: return Variant::FromI4(Cell<SQLINTEGER>(buffer, row));
     case OdbcValueKind::Int32: return IntegerValue(Cell<SQLBIGINT>(buffer, row));
@@ -273,26 +319,57 @@ Variant OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row) {
     case OdbcValueKind::Binary: break;
   }
   const size_t capacity = column.type.elementBytes;
-  const bool binary = column.type.kind == OdbcValueKind::Binary;
-  const size_t room = binary ? capacity : capacity - sizeof(SQLWCHAR);
+  const bool binary = column.type.cType == SQL_C_BINARY;
+  const bool wide = column.type.cType == SQL_C_WCHAR;
+  const size_t room = binary ? capacity : wide ? capacity - sizeof(SQLWCHAR) : capacity - 1;
   if (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room) {
     // The driver described the column narrower than this value: position on
     // the row and read the whole cell.
     SQLRETURN rc = SQLSetPos(m_stmt, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
     if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLSetPos");
-    return ReadLong(number, column.type);
+    return ReadLong(number, row, column.type);
   }
   const unsigned char* cell = buffer.data() + row * capacity;
   if (binary) return Variant::FromBinary(std::string(reinterpret_cast<const char*>(cell), static_cast<size_t>(indicator)));
+  if (!wide) {
+    return TextCell(number, row, column.type,
+                    Utf8Text(std::string_view(reinterpret_cast<const char*>(cell), static_cast<size_t>(indicator))));
+  }
   // Text cells hold whole SQLWCHARs at even offsets of an aligned buffer.
   std::string text;
   Utf16Codec::AppendUtf8(reinterpret_cast<const SQLWCHAR*>(cell), static_cast<size_t>(indicator) / sizeof(SQLWCHAR), text);
-  return TextValue(column.type.kind, std::move(text));
+  return TextCell(number, row, column.type, std::move(text));
+}
+
+Variant OdbcCursor::TextCell(SQLUSMALLINT number, size_t row, const OdbcColumnType& type, std::string text) {
+  if (type.textForm != OdbcTextForm::ServerDateTime || !PostgresTextValue::IsDriverPlaceholder(text)) {
+    return TextValue(type, std::move(text));
+  }
+  // Rare: each read starts again from the row, as the driver reads a column
+  // only once per positioning.
+  SQLDOUBLE leading = 0;
+  SQL_INTERVAL_STRUCT yearMonth{};
+  if (!ReadCellAgain(number, row, SQL_C_DOUBLE, &leading, sizeof leading)) return TextValue(type, std::move(text));
+  int month = 0;
+  if (!std::isinf(leading) && ReadCellAgain(number, row, SQL_C_INTERVAL_YEAR_TO_MONTH, &yearMonth, sizeof yearMonth)) {
+    month = static_cast<int>(yearMonth.intval.year_month.month);
+  }
+  return PostgresTextValue::FromPlaceholder(std::move(text), leading, month);
+}
+
+bool OdbcCursor::ReadCellAgain(SQLUSMALLINT number, size_t row, SQLSMALLINT cType, void* value, SQLLEN size) {
+  if (!OdbcDiagnostics::Succeeded(
+          SQLSetPos(m_stmt, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+    return false;
+  }
+  SQLLEN indicator = 0;
+  const SQLRETURN rc = SQLGetData(m_stmt, number, cType, value, size, &indicator);
+  return OdbcDiagnostics::Succeeded(rc) && indicator != SQL_NULL_DATA;
 }
 
 Variant OdbcCursor::ReadValue(SQLUSMALLINT number) {
   const OdbcColumnType& type = m_columns[number - 1].type;
-  if (!type.fixedSize) return ReadLong(number, type);
+  if (!type.fixedSize) return ReadLong(number, 0, type);
   union {
     SQLSMALLINT i16;
     SQLINTEGER i32;
@@ -327,23 +404,27 @@ Variant OdbcCursor::ReadValue(SQLUSMALLINT number) {
   }
 }
 
-Variant OdbcCursor::ReadLong(SQLUSMALLINT number, const OdbcColumnType& type) {
-  const bool binary = type.kind == OdbcValueKind::Binary;
-  std::string bytes;                // binary cells
-  std::vector<SQLWCHAR> units;      // text cells, converted once complete so no pair is split
-  size_t chunkUnits = kFirstChunkUnits;
+Variant OdbcCursor::ReadLong(SQLUSMALLINT number, size_t row, const OdbcColumnType& type) {
+  // Bytes come as binary cells or UTF-8 text (SQL_C_CHAR); UTF-16 text is
+  // converted once complete so that no surrogate pair is split.
+  const bool wide = type.cType == SQL_C_WCHAR;
+  const size_t terminator = type.cType == SQL_C_BINARY ? 0 : wide ? sizeof(SQLWCHAR) : 1;
+  std::string bytes;
+  std::vector<SQLWCHAR> units;
+  // A cell of a sized column usually fits its bound size; a first buffer of
+  // that size spares drivers that pad the whole buffer (SQLite's) the work.
+  size_t chunkUnits = type.elementBytes > 0 ? std::min(type.elementBytes / sizeof(SQLWCHAR) + 1, kFirstChunkUnits)
+                                            : kFirstChunkUnits;
   for (int call = 0;; ++call) {
     SQLLEN indicator = 0;
     SQLRETURN rc;
-    size_t capacityBytes;
-    if (binary) {
-      if (m_byteChunk.size() < chunkUnits * 2) m_byteChunk.resize(chunkUnits * 2);
-      capacityBytes = chunkUnits * 2;
-      rc = SQLGetData(m_stmt, number, SQL_C_BINARY, m_byteChunk.data(), static_cast<SQLLEN>(capacityBytes), &indicator);
-    } else {
+    const size_t capacityBytes = chunkUnits * sizeof(SQLWCHAR);
+    if (wide) {
       if (m_wideChunk.size() < chunkUnits) m_wideChunk.resize(chunkUnits);
-      capacityBytes = chunkUnits * sizeof(SQLWCHAR);
       rc = SQLGetData(m_stmt, number, SQL_C_WCHAR, m_wideChunk.data(), static_cast<SQLLEN>(capacityBytes), &indicator);
+    } else {
+      if (m_byteChunk.size() < capacityBytes) m_byteChunk.resize(capacityBytes);
+      rc = SQLGetData(m_stmt, number, type.cType, m_byteChunk.data(), static_cast<SQLLEN>(capacityBytes), &indicator);
     }
     if (rc == SQL_NO_DATA) {
       if (call == 0) return Variant::MakeNull();
@@ -351,20 +432,28 @@ Variant OdbcCursor::ReadLong(SQLUSMALLINT number, const OdbcColumnType& type) {
     }
     if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLGetData");
     if (indicator == SQL_NULL_DATA) return Variant::MakeNull();
-    const size_t room = binary ? capacityBytes : capacityBytes - sizeof(SQLWCHAR);
+    const size_t room = capacityBytes - terminator;
     const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room);
     const size_t got = more ? room : std::min(static_cast<size_t>(indicator < 0 ? 0 : indicator), room);
-    if (binary) {
-      bytes.append(reinterpret_cast<const char*>(m_byteChunk.data()), got);
-    } else {
+    if (call == 0 && !more) {
+      // The usual short cell: straight from the chunk.
+      const char* chunk = reinterpret_cast<const char*>(m_byteChunk.data());
+      if (type.cType == SQL_C_BINARY) return Variant::FromBinary(std::string(chunk, got));
+      if (!wide) return TextCell(number, row, type, Utf8Text(std::string_view(chunk, got)));
+      return TextCell(number, row, type, Utf16Codec::ToUtf8(m_wideChunk.data(), got / sizeof(SQLWCHAR)));
+    }
+    if (wide) {
       units.insert(units.end(), m_wideChunk.begin(), m_wideChunk.begin() + static_cast<std::ptrdiff_t>(got / sizeof(SQLWCHAR)));
+    } else {
+      bytes.append(reinterpret_cast<const char*>(m_byteChunk.data()), got);
     }
     if (!more) break;
     // Big values: fewer calls with a growing buffer.
     chunkUnits = std::min(chunkUnits * 2, kMaxChunkUnits);
   }
-  if (binary) return Variant::FromBinary(std::move(bytes));
-  return TextValue(type.kind, Utf16Codec::ToUtf8(units.data(), units.size()));
+  if (type.cType == SQL_C_BINARY) return Variant::FromBinary(std::move(bytes));
+  if (!wide) return TextCell(number, row, type, Utf8Text(bytes));
+  return TextCell(number, row, type, Utf16Codec::ToUtf8(units.data(), units.size()));
 }
 
 }  // namespace ado::odbc

@@ -42,13 +42,20 @@ class OdbcCursor : public provider::Cursor {
   };
 
   void Describe();
+  // The database's own name of the column's type; empty when the driver does not say.
+  std::string TypeName(SQLUSMALLINT number);
   void Bind();
   bool FetchNextRowset();
   // SQLMoreResults until no result is left; throws the first failure.
   void SkipRemainingResults();
   Variant BoundValue(SQLUSMALLINT number, size_t row);
   Variant ReadValue(SQLUSMALLINT number);
-  Variant ReadLong(SQLUSMALLINT number, const OdbcColumnType& type);
+  // row: the cell's row in the current rowset (0 when fetching one by one).
+  Variant ReadLong(SQLUSMALLINT number, size_t row, const OdbcColumnType& type);
+  Variant TextCell(SQLUSMALLINT number, size_t row, const OdbcColumnType& type, std::string text);
+  // Positions on row again and reads the cell as cType; false when the
+  // driver cannot or the cell is NULL.
+  bool ReadCellAgain(SQLUSMALLINT number, size_t row, SQLSMALLINT cType, void* value, SQLLEN size);
   [[noreturn]] void ThrowDiagnostics(SQLRETURN rc, const char* what);
   SQLRETURN Check(SQLRETURN rc, const char* what);
 

@@ -40,7 +40,67 @@ OdbcColumnType Variable(int adoType, SQLULEN columnSize, OdbcValueKind kind, boo
   return t;
 }
 
+// Read as the driver's UTF-8 text (SQL_C_CHAR): the drivers these forms are
+// for hand their text over as it is, which saves a conversion to UTF-16 and
+// back per cell. A bound cell has room for maxBytes; 0 reads cells whole.
+void ReadAsUtf8(OdbcColumnType& t, OdbcTextForm form, std::size_t maxBytes) {
+  t.textForm = form;
+  t.cType = SQL_C_CHAR;
+  t.elementBytes = maxBytes == 0 ? 0 : maxBytes + 1;
+  t.fixedSize = false;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The longest text of a server date, time or money value, or of an SQLite
+// number, with room to spare ("294276-12-31 23:59:59.999999+05:53:28 BC", a
+// locale's currency symbol, "-1.23456789012345e-308").
+constexpr std::size_t kShortTextBytes = 128;
+
 }  // namespace
+
+OdbcColumnType OdbcTypeMap::ForResultColumn(OdbcDriverFamily family, SQLSMALLINT sqlType, SQLULEN columnSize,
+                                            bool isUnsigned, std::string_view typeName) {
+  OdbcColumnType t = ForColumn(sqlType, columnSize, isUnsigned);
+  switch (family) {
+    case OdbcDriverFamily::PostgreSql:
+      if (t.kind == OdbcValueKind::Date || t.kind == OdbcValueKind::Time || t.kind == OdbcValueKind::Timestamp) {
+        ReadAsUtf8(t, OdbcTextForm::ServerDateTime, kShortTextBytes);
+      } else if (EqualsIgnoreCase(typeName, "money")) {
+        ReadAsUtf8(t, OdbcTextForm::ServerMoney, kShortTextBytes);
+      }
+      break;
+    case OdbcDriverFamily::Sqlite:
+      if (t.kind != OdbcValueKind::Text) {
+        // A longer text or blob than a number is read whole.
+        ReadAsUtf8(t, OdbcTextForm::SqliteStorage, t.isLongType ? 0 : kShortTextBytes);
+      } else if (typeName == "varchar" && columnSize == 255) {
+        // The driver's description of a column without a declared type or
+        // of an expression, taken from its first value: later rows may hold
+        // anything.
+        ReadAsUtf8(t, OdbcTextForm::SqliteStorage, t.elementBytes == 0 ? 0 : columnSize * 4);
+      } else {
+        // A text column (text affinity) turns numbers into text, but a blob
+        // keeps its storage class there too.
+        ReadAsUtf8(t, OdbcTextForm::SqliteCharacter, t.elementBytes == 0 ? 0 : columnSize * 4);
+      }
+      break;
+    case OdbcDriverFamily::FreeTds:
+    case OdbcDriverFamily::Other:
+      break;
+  }
+  return t;
+}
 
 OdbcColumnType OdbcTypeMap::ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize, bool isUnsigned) {
   switch (sqlType) {

@@ -6,6 +6,9 @@
 #include <sqlext.h>
 
 #include <cstddef>
+#include <string_view>
+
+#include "db/ado/odbc/OdbcDriverProfile.h"
 
 namespace ado::odbc {
 
@@ -30,6 +33,15 @@ enum class OdbcValueKind {
   Binary,
 };
 
+// How a cell read as text becomes a Variant.
+enum class OdbcTextForm {
+  Plain,             // by kind: String, Decimal or Guid
+  ServerDateTime,    // PostgreSQL's date / time / timestamp text
+  ServerMoney,       // PostgreSQL's money text
+  SqliteStorage,     // SQLite's text of whatever the cell holds
+  SqliteCharacter,   // the same in a character column: text, or a blob
+};
+
 struct OdbcColumnType {
   int adoType = 0;              // DataTypeEnum
   long definedSize = 0;
@@ -40,6 +52,9 @@ struct OdbcColumnType {
   // SQLGetData (long, unsized or too wide to bind).
   std::size_t elementBytes = 0;
   bool fixedSize = false;       // a cell can never be truncated in its buffer
+  // Not Plain: the cell is read as text whatever its kind, and kind is what
+  // the column would otherwise be read as.
+  OdbcTextForm textForm = OdbcTextForm::Plain;
 };
 
 class OdbcTypeMap {
@@ -51,6 +66,12 @@ class OdbcTypeMap {
   // The mapping for a column described as sqlType with columnSize (0 = unknown);
   // isUnsigned is the driver's SQL_DESC_UNSIGNED for the column.
   static OdbcColumnType ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize, bool isUnsigned = false);
+  // ForColumn for a result column of a driver of family, whose server type
+  // name is typeName (SQL_DESC_TYPE_NAME). Values the C types would change
+  // are read as text: PostgreSQL's dates, times and money; SQLite's columns
+  // as the UTF-8 text of whatever storage class each cell has.
+  static OdbcColumnType ForResultColumn(OdbcDriverFamily family, SQLSMALLINT sqlType, SQLULEN columnSize,
+                                        bool isUnsigned, std::string_view typeName);
   // Just the DataTypeEnum code of an ODBC SQL type (for the columns schema).
   static int AdoType(SQLSMALLINT sqlType);
   // True for the character and binary types, whose length the columns schema reports.
