@@ -455,6 +455,15 @@ CMainFrame* CMainFrame::FromWidget(const QWidget* widget) {
 }
 
 void CMainFrame::OnIdleUpdate() {
+  // Every use of the session on this thread (tree, property pages, database
+  // switch) ends before the next refresh of the command states: one place
+  // notices a connection that one of them found gone.
+  if (m_database->IsConnectionLost() && m_database->IsConnected() && !IsBusy() &&
+      !m_resultView->IsExecThreadHeld()) {
+    OnConnectionLost();
+    m_router->UpdateCommandStates();
+    return;
+  }
   const bool enable = !IsBusy();
   m_treeView->EnableTree(enable);
   m_resultView->EnableList(enable);
