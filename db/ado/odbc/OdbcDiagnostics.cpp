@@ -135,8 +135,12 @@ SQLRETURN OdbcDiagnostics::Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE
 }
 
 bool OdbcDiagnostics::MeansConnectionLost(const std::vector<OdbcDiagnosticRecord>& records) {
-  return std::any_of(records.begin(), records.end(),
-                     [](const OdbcDiagnosticRecord& record) { return record.sqlState.starts_with("08"); });
+  return std::any_of(records.begin(), records.end(), [](const OdbcDiagnosticRecord& record) {
+    // PostgreSQL's driver passes on the server's reason for ending the
+    // session (an administrator's command, a crash of another backend)
+    // without marking the connection dead when the next call fails to send.
+    return record.sqlState.starts_with("08") || record.sqlState == "57P01" || record.sqlState == "57P02";
+  });
 }
 
 bool OdbcDiagnostics::IsConnectionDead(SQLHDBC dbc) {

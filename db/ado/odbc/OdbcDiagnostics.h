@@ -42,13 +42,14 @@ class OdbcDiagnostics {
   static std::string Format(const std::vector<OdbcDiagnosticRecord>& records);
 
   // The error text for a failed rc: the records, or a line naming what and rc.
-  // The failure means a lost connection when a record is of SQLSTATE class
-  // 08, or, for a statement, when its connection's driver reports the
+  // The failure means a lost connection when a record says so (see
+  // MeansConnectionLost), or, for a statement, when its connection's driver reports the
   // connection dead (a server that ended the session may say so only there).
   static FailureText Describe(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what,
                               bool wide = true);
 
-  // True when a record is of SQLSTATE class 08 (connection exception).
+  // True when a record is of SQLSTATE class 08 (connection exception), or
+  // is a server's notice that it ended the session (57P01, 57P02).
   static bool MeansConnectionLost(const std::vector<OdbcDiagnosticRecord>& records);
   // True when the driver says the connection is dead (SQL_ATTR_CONNECTION_DEAD).
   static bool IsConnectionDead(SQLHDBC dbc);
