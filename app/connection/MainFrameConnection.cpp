@@ -145,9 +145,9 @@ void CMainFrame::OnFileDisconnect() {
   }
 }
 
-void CMainFrame::OnConnectionLost() {
-  if (!m_database->IsConnected() || !m_database->IsConnectionLost()) return;
-  if (IsBusy() || m_resultView->IsExecThreadHeld()) return;
+bool CMainFrame::OnConnectionLost() {
+  if (!m_database->IsConnected() || IsBusy() || m_resultView->IsExecThreadHeld()) return false;
+  if (!m_database->IsConnectionLost()) return false;
   AddLog(kConnectionLostText);
   OnFileDisconnect();
   if (m_database->IsConnected()) {
@@ -155,6 +155,7 @@ void CMainFrame::OnConnectionLost() {
     // let go instead, so the frame is disconnected all the same.
     OnSqlRunAbandoned("切断しました。");
   }
+  return true;
 }
 
 void CMainFrame::OnDbSelect() {

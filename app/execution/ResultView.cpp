@@ -268,14 +268,11 @@ void CResultView::OnTimer() {
       }
       // The body has returned, so this join is immediate.
       m_hExecThread.Finish();
-      const std::shared_ptr<CAdoDatabase> database = std::move(m_pExecParam->database);
       m_pExecParam.reset();
       // A time-limit cancel stops within a few milliseconds of the end.
       WaitForCancel(CWorkerThread::Clock::now() + kStopWait);
-      // The run found the connection gone: the frame disconnects, unless the
-      // session was replaced meanwhile.
-      CMainFrame* frame = CMainFrame::FromWidget(this);
-      if (frame != nullptr && database == frame->SharedDatabase()) frame->OnConnectionLost();
+      // When the run found the connection gone, the frame disconnects now.
+      if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnConnectionLost();
     }
     const CMainFrame* frame = CMainFrame::FromWidget(this);
     if (m_rerunPending && frame != nullptr && !frame->IsBusy()) {

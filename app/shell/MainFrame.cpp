@@ -456,11 +456,9 @@ CMainFrame* CMainFrame::FromWidget(const QWidget* widget) {
 
 void CMainFrame::OnIdleUpdate() {
   // Every use of the session on this thread (tree, property pages, database
-  // switch) ends before the next refresh of the command states: one place
-  // notices a connection that one of them found gone.
-  if (m_database->IsConnectionLost() && m_database->IsConnected() && !IsBusy() &&
-      !m_resultView->IsExecThreadHeld()) {
-    OnConnectionLost();
+  // switch) and every worker's ends before a refresh of the command states:
+  // one place notices a connection that one of them found gone.
+  if (OnConnectionLost()) {
     m_router->UpdateCommandStates();
     return;
   }

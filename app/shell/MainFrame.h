@@ -107,8 +107,9 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   static constexpr const char* kConnectionLostText = "サーバーとの接続が切れました。再接続してください。";
   // When the session's connection is gone (IsConnectionLost) and no worker
   // uses the session: logs it and disconnects as the disconnect command
-  // does, so that the same login connects again. Otherwise nothing.
-  void OnConnectionLost();
+  // does, so that the same login connects again; true then. Otherwise
+  // nothing happens.
+  bool OnConnectionLost();
   // Records one executed SQL text in the history; false when that failed.
   bool AddHistory(const char* sql);
   const std::vector<std::string>& History() const { return m_arrHistory; }

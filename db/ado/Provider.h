@@ -20,14 +20,13 @@ struct FailureText {
   std::string text;
   bool connectionLost = false;
   // Where only the text is wanted.
-  operator const std::string&() const { return text; }
+  operator std::string() const { return text; }
 };
 
 // A failure inside the layer; what() is the description the user sees.
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-  Error(const std::string& what, bool connectionLost) : std::runtime_error(what), m_connectionLost(connectionLost) {}
   explicit Error(const FailureText& failure)
       : std::runtime_error(failure.text), m_connectionLost(failure.connectionLost) {}
 

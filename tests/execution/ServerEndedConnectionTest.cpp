@@ -63,7 +63,9 @@ class ServerEndedConnection : public FrameTest {
   // Runs sql as the user does: typed into the SQL editor, then Execute.
   void RunFromEditor(const std::string& sql) {
     CFuncTabView* tabs = Frame().FuncTabView();
-    if (tabs->SqlEdit(CFuncTabView::kFirstSqlTab) == nullptr) ASSERT_TRUE(tabs->NewSqlTab());
+    if (tabs->SqlEdit(CFuncTabView::kFirstSqlTab) == nullptr) {
+      ASSERT_TRUE(tabs->NewSqlTab());
+    }
     CSqlEditCtrl* editor = tabs->SqlEdit(CFuncTabView::kFirstSqlTab);
     ASSERT_NE(editor, nullptr);
     editor->setPlainText(QString::fromStdString(sql));
