@@ -147,6 +147,9 @@ void CMainFrame::OnFileDisconnect() {
 
 bool CMainFrame::OnConnectionLost() {
   if (!m_database->IsConnected() || IsBusy() || m_resultView->IsExecThreadHeld()) return false;
+  // Timers also run inside a dialog or message box: the action that opened
+  // it is still under way and may hold on to tree items or the session.
+  if (QApplication::activeModalWidget() != nullptr) return false;
   if (!m_database->IsConnectionLost()) return false;
   AddLog(kConnectionLostText);
   OnFileDisconnect();

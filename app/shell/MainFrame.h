@@ -105,8 +105,8 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   void OnSqlRunAbandoned(const char* reason, vantrel::docview::View* sender = nullptr);
   // Logged when a statement found the connection gone.
   static constexpr const char* kConnectionLostText = "サーバーとの接続が切れました。再接続してください。";
-  // When the session's connection is gone (IsConnectionLost) and no worker
-  // uses the session: logs it and disconnects as the disconnect command
+  // When the session's connection is gone (IsConnectionLost), no worker uses
+  // the session and no dialog is open: logs it and disconnects as the disconnect command
   // does, so that the same login connects again; true then. Otherwise
   // nothing happens.
   bool OnConnectionLost();
