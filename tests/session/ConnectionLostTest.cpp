@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -84,8 +85,8 @@ class ServerEndsTheSessionTest;
 
 struct LostCase {
   const char* name;
-  // Uses the session after (or, given kill, while) its backend is ended;
-  // returns the error text the use left.
+  // Ends the session's backend (EndTheBackend) at its own moment and uses
+  // the session; returns the error text the use left.
   std::function<std::string(ServerEndsTheSessionTest&)> use;
 };
 
@@ -151,9 +152,7 @@ TEST_P(ServerEndsTheSessionTest, TheSessionNoticesAndTheSameValuesConnectAgain) 
   // The driver's own text, as for any failure.
   EXPECT_EQ(error.rfind("[", 0), 0u) << error;
   EXPECT_TRUE(m_db.IsConnectionLost()) << error;
-  // The flag leaves the error text alone and the session still counts as
-  // connected until it is closed.
-  EXPECT_EQ(m_db.GetError(), m_db.GetError());
+  // The session still counts as connected until it is closed.
   EXPECT_TRUE(m_db.IsConnected());
 
   EXPECT_EQ(m_db.Close(), 1) << m_db.GetError();
