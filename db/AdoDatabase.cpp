@@ -251,6 +251,11 @@ int CAdoDatabase::Close() {
   return 1;
 }
 
+bool CAdoDatabase::IsConnectionLost() const {
+  const ado::ConnectionPtr connection = ConnectionObject();
+  return connection && connection->IsConnectionLost();
+}
+
 void CAdoDatabase::Cancel() {
   // A copy, so a connection released meanwhile stays alive for the call.
   const ado::ConnectionPtr connection = ConnectionObject();

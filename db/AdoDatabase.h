@@ -69,6 +69,12 @@ class CAdoDatabase {
   // The same without touching the error text, so that the UI may ask while a
   // worker's statement leaves its error there.
   bool IsConnected() const { return m_bConnect.load() != 0; }
+  // True once a statement, fetch or catalog call failed because the
+  // connection is gone: the server ended it or the link to it broke. The
+  // session still counts as connected until it is closed or connects
+  // again; every later statement fails. A database file never loses its
+  // connection this way. Any thread; never touches the error text.
+  bool IsConnectionLost() const;
 
   // Opens a connection with the connection string and records the type on
   // success. The first success of the process switches this library's

@@ -66,8 +66,10 @@ bool CMainFrame::ConnectDatabase() {
     return false;
   }
   WaitCursor wait;
-  if (m_database->IsConnected() && dialog.Server() == settings.m_server && dialog.User() == settings.m_user &&
-      dialog.Database() == settings.m_database) {
+  // A session whose connection is gone is not connected to anything, even
+  // before the frame has noticed.
+  if (m_database->IsConnected() && !m_database->IsConnectionLost() && dialog.Server() == settings.m_server &&
+      dialog.User() == settings.m_user && dialog.Database() == settings.m_database) {
     return true;
   }
 
@@ -143,6 +145,22 @@ void CMainFrame::OnFileDisconnect() {
   }
 }
 
+bool CMainFrame::OnConnectionLost() {
+  if (!m_database->IsConnected() || IsBusy() || m_resultView->IsExecThreadHeld()) return false;
+  // Timers also run inside a dialog or message box: the action that opened
+  // it is still under way and may hold on to tree items or the session.
+  if (QApplication::activeModalWidget() != nullptr) return false;
+  if (!m_database->IsConnectionLost()) return false;
+  AddLog(kConnectionLostText);
+  OnFileDisconnect();
+  if (m_database->IsConnected()) {
+    // The driver refused even to close a link that is gone: the session is
+    // let go instead, so the frame is disconnected all the same.
+    OnSqlRunAbandoned("切断しました。");
+  }
+  return true;
+}
+
 void CMainFrame::OnDbSelect() {
   if (!m_database->IsConnected()) return;
   std::string name;
@@ -172,14 +190,14 @@ bool CMainFrame::EndSqlRun() {
   return false;
 }
 
-void CMainFrame::OnSqlRunAbandoned(const char* reason) {
+void CMainFrame::OnSqlRunAbandoned(const char* reason, vantrel::docview::View* sender) {
   RenewSession();
   CSettings& settings = m_app.Settings();
   settings.m_database.clear();
   settings.m_password.clear();
   settings.m_server.clear();
   settings.m_user.clear();
-  m_document->UpdateAllViews(nullptr, HINT_DISCONNECT);
+  m_document->UpdateAllViews(sender, HINT_DISCONNECT);
   m_document->SetTitle(CTolvaneDoc::kDisconnectedTitle);
   AddLog(reason);
 }

@@ -271,6 +271,8 @@ void CResultView::OnTimer() {
       m_pExecParam.reset();
       // A time-limit cancel stops within a few milliseconds of the end.
       WaitForCancel(CWorkerThread::Clock::now() + kStopWait);
+      // When the run found the connection gone, the frame disconnects now.
+      if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnConnectionLost();
     }
     const CMainFrame* frame = CMainFrame::FromWidget(this);
     if (m_rerunPending && frame != nullptr && !frame->IsBusy()) {
@@ -300,9 +302,10 @@ void CResultView::WatchStatementTime() {
   const Clock::time_point now = Clock::now();
   if (m_userCancel != Clock::time_point{}) {
     if (now - m_userCancel < kStopWait) return;
-    // The cancel got no answer: the server no longer answers.
+    // The cancel got no answer: the server no longer answers. The rows
+    // shown so far stay, as after any stop; only the session goes.
     AbandonRun();
-    if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnSqlRunAbandoned(kStopUnansweredText);
+    if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnSqlRunAbandoned(kStopUnansweredText, this);
     return;
   }
   if (m_timeLimitCancel != Clock::time_point{}) {

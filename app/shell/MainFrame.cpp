@@ -455,6 +455,13 @@ CMainFrame* CMainFrame::FromWidget(const QWidget* widget) {
 }
 
 void CMainFrame::OnIdleUpdate() {
+  // Every use of the session on this thread (tree, property pages, database
+  // switch) and every worker's ends before a refresh of the command states:
+  // one place notices a connection that one of them found gone.
+  if (OnConnectionLost()) {
+    m_router->UpdateCommandStates();
+    return;
+  }
   const bool enable = !IsBusy();
   m_treeView->EnableTree(enable);
   m_resultView->EnableList(enable);

@@ -36,6 +36,7 @@ class QToolBar;
 
 namespace vantrel::docview {
 class CommandRouter;
+class View;
 }
 
 class CMainFrame;
@@ -99,7 +100,16 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   bool EndSqlRun();
   // A run was given up with the session it used: the frame takes a new,
   // unconnected session and goes to the disconnected state, logging reason.
-  void OnSqlRunAbandoned(const char* reason);
+  // sender, when given, is left out of the disconnect hint (the result view
+  // keeps the rows of a run the user stopped).
+  void OnSqlRunAbandoned(const char* reason, vantrel::docview::View* sender = nullptr);
+  // Logged when a statement found the connection gone.
+  static constexpr const char* kConnectionLostText = "サーバーとの接続が切れました。再接続してください。";
+  // When the session's connection is gone (IsConnectionLost), no worker uses
+  // the session and no dialog is open: logs it and disconnects as the disconnect command
+  // does, so that the same login connects again; true then. Otherwise
+  // nothing happens.
+  bool OnConnectionLost();
   // Records one executed SQL text in the history; false when that failed.
   bool AddHistory(const char* sql);
   const std::vector<std::string>& History() const { return m_arrHistory; }

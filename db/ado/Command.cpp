@@ -36,6 +36,7 @@ RecordsetPtr Command::Execute() {
     return result;
   } catch (const std::exception& e) {
     m_error = e.what();
+    if (LostConnection(e) && m_connection) m_connection->NoteConnectionLost();
   } catch (...) {
     m_error = "コマンドの実行中に予期しないエラーが発生しました。";
   }

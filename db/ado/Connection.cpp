@@ -42,6 +42,7 @@ bool Connection::Open(std::string_view connectionString, std::string_view user, 
     }
     std::lock_guard<std::mutex> lock(m_cancelMutex);
     m_session = std::move(session);
+    m_connectionLost.store(false);
     return true;
   } catch (const std::exception& e) {
     m_error = e.what();
@@ -117,6 +118,7 @@ RecordsetPtr Connection::OpenSchema(int schema) {
     return Recordset::FromRows(std::move(rowset.fields), std::move(rowset.values));
   } catch (const std::exception& e) {
     m_error = e.what();
+    if (LostConnection(e)) NoteConnectionLost();
   } catch (...) {
     m_error = "スキーマの読み込み中に予期しないエラーが発生しました。";
   }

@@ -6,6 +6,7 @@
 // failure's description in ErrorText() (for ODBC the driver's diagnostic text
 // with its SQLSTATE). Not thread-safe except Cancel(), which any thread may call.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   const std::string& ErrorText() const { return m_error; }
 
+  // True once a call on this connection failed because the connection is
+  // gone (the server ended it, or the link broke); Open starts afresh. Any
+  // thread.
+  bool IsConnectionLost() const noexcept { return m_connectionLost.load(); }
+  // For Command and Recordset: a call of theirs on this connection failed so.
+  void NoteConnectionLost() noexcept { m_connectionLost.store(true); }
+
   // For Command and Recordset: the open provider session, or null.
   provider::Session* ProviderSession() const { return m_session.get(); }
   // The same as a shared handle: a statement's record set holds it so that
@@ -73,6 +81,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   long m_commandTimeout = 30;
   long m_connectionTimeout = 30;
   std::string m_error;
+  std::atomic<bool> m_connectionLost{false};
 };
 
 }  // namespace ado

@@ -14,11 +14,35 @@
 
 namespace ado {
 
+// The description of a failure, and whether it means that the connection is
+// gone (the server ended it, or the link to the server broke).
+struct FailureText {
+  std::string text;
+  bool connectionLost = false;
+  // Where only the text is wanted.
+  operator std::string() const { return text; }
+};
+
 // A failure inside the layer; what() is the description the user sees.
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  explicit Error(const FailureText& failure)
+      : std::runtime_error(failure.text), m_connectionLost(failure.connectionLost) {}
+
+  // True when the connection the failing call used is gone for good: every
+  // later statement on it fails too.
+  bool ConnectionLost() const noexcept { return m_connectionLost; }
+
+ private:
+  bool m_connectionLost = false;
 };
+
+// True when e is an Error whose connection is gone.
+inline bool LostConnection(const std::exception& e) noexcept {
+  const auto* error = dynamic_cast<const Error*>(&e);
+  return error != nullptr && error->ConnectionLost();
+}
 
 namespace provider {
 

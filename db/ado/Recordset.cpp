@@ -158,12 +158,13 @@ RecordsetPtr Recordset::FromCursor(std::unique_ptr<provider::Cursor> cursor, Con
   RecordsetPtr result = Create();
   try {
     if (keepAlive) result->m_session = keepAlive->SharedSession();
+    result->m_connection = keepAlive;
     result->SetFields(cursor->Fields());
     result->m_cursor = std::move(cursor);
     result->m_open = true;
     if (result->FetchNextBlock() && result->m_blockRows == 0) result->m_recordCount = 0;
   } catch (const std::exception& e) {
-    result->m_error = e.what();
+    result->NoteFailure(e);
   } catch (...) {
     result->m_error = "最初の行の読み込み中に予期しないエラーが発生しました。";
   }
@@ -210,7 +211,7 @@ bool Recordset::FetchNextBlock() {
     }
     return true;
   } catch (const std::exception& e) {
-    m_error = e.what();
+    NoteFailure(e);
   } catch (...) {
     m_error = "行の読み込み中に予期しないエラーが発生しました。";
   }
@@ -220,6 +221,12 @@ bool Recordset::FetchNextBlock() {
   m_cursor.reset();
   m_session.reset();
   return false;
+}
+
+void Recordset::NoteFailure(const std::exception& e) {
+  m_error = e.what();
+  if (!LostConnection(e)) return;
+  if (const ConnectionPtr connection = m_connection.lock()) connection->NoteConnectionLost();
 }
 
 void Recordset::SetFields(std::vector<FieldInfo> fields) {
@@ -236,6 +243,7 @@ void Recordset::SetFields(std::vector<FieldInfo> fields) {
 
 void Recordset::TakeOver(Recordset& other) {
   ReleaseRows();
+  m_connection = std::move(other.m_connection);
   m_session = std::move(other.m_session);
   m_cursor = std::move(other.m_cursor);
   m_fields = std::move(other.m_fields);
@@ -256,6 +264,7 @@ void Recordset::ReleaseRows() {
   // The statement goes before the session it runs on.
   m_cursor.reset();
   m_session.reset();
+  m_connection.reset();
   std::vector<Variant>().swap(m_block);
   m_fields.clear();
   m_fieldIndex.clear();

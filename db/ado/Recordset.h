@@ -11,6 +11,7 @@
 // field name, no current row) returns false / Null and keeps ErrorText();
 // after a failed fetch the record set is at EOF. One thread at a time.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,12 +93,16 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
 
   Recordset() = default;
   bool FetchNextBlock();
+  // Keeps e's text as the error and tells the connection when it is gone.
+  void NoteFailure(const std::exception& e);
   void SetFields(std::vector<FieldInfo> fields);
   void TakeOver(Recordset& other);
   void ReleaseRows();
   long LookUp(std::string_view fieldName) const;
 
   CommandPtr m_source;
+  // The connection the rows come from, told when a fetch finds it gone.
+  std::weak_ptr<Connection> m_connection;
   // Declared before m_cursor so that the cursor (the provider's statement) is
   // destroyed first and the session it runs on last.
   std::shared_ptr<provider::Session> m_session;

@@ -1,7 +1,8 @@
 // A statement whose server stops answering: the PostgreSQL backend that runs
-// it is stopped by a signal. Closing, disconnecting, connecting elsewhere and
-// the statement time limit must all get the program going again while the
-// backend is still stopped; the run is given up with its connection.
+// it is stopped by a signal. Closing, disconnecting, connecting elsewhere,
+// the user's stop and the statement time limit must all get the program going
+// again while the backend is still stopped; the run is given up with its
+// connection. A stop keeps the rows shown before the server froze.
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -59,6 +60,9 @@ struct Case {
   // What the user does while the server does not answer; then what must hold.
   std::function<void(UnansweringServerTest&)> act;
   std::function<void(UnansweringServerTest&)> check;
+  // The server stops in the middle of a result whose first rows are shown,
+  // rather than before the statement answers.
+  bool rowsFirst = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -71,6 +75,10 @@ class UnansweringServerTest : public FrameTest, public ::testing::WithParamInter
   }
 
   void TearDown() override {
+    // A cancel does not reach a fetch that waits on the server; ending the
+    // backend lets the given-up worker return now rather than at its
+    // statement's time-out.
+    if (m_backend > 0 && m_rowsShown > 0) kill(m_backend, SIGTERM);
     if (m_backend > 0) kill(m_backend, SIGCONT);
     FrameTest::TearDown();
     // Running again, the backend takes the pending cancel; the given-up
@@ -101,8 +109,41 @@ class UnansweringServerTest : public FrameTest, public ::testing::WithParamInter
     watcher.Close();
   }
 
+  // Starts a query whose rows stop coming after the first blocks, waits
+  // until its first rows are shown, and stops the backend that runs it.
+  void ShowRowsAndStopTheServer() {
+    const std::string server = "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + Env("VANTREL_PG_PORT");
+    ASSERT_TRUE(Connect(OdbcLogin(server, Env("VANTREL_PG_USER"), Env("VANTREL_PG_PASSWORD"), Env("VANTREL_PG_DB"))));
+    {
+      RecordsetPtr pid = Frame().GetDatabase()->ExecSQL("select pg_backend_pid()");
+      ASSERT_NE(pid, nullptr) << Frame().GetDatabase()->GetError();
+      m_backend = static_cast<pid_t>(pid->ValueAt(0).AsInt64());
+    }
+    // The driver fetches far fewer rows at once than come before the sleep.
+    const std::string sql =
+        "SELECT g, CASE WHEN g > 50000 THEN pg_sleep(3600)::text END AS s FROM generate_series(1, 60000) g";
+    Frame().GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &sql);
+
+    CAdoDatabase watcher;
+    ASSERT_TRUE(watcher.ConnectODBC(Env("VANTREL_PG_ODBC").c_str(), "", "", "")) << watcher.GetError();
+    const std::string sleeping =
+        "SELECT 1 FROM pg_stat_activity WHERE pid = " + std::to_string(m_backend) + " AND wait_event = 'PgSleep'";
+    ASSERT_TRUE(WaitFor([&] {
+      RecordsetPtr rows = watcher.ExecSQL(sleeping.c_str());
+      return rows && !rows->IsEOF();
+    }));
+    ASSERT_EQ(kill(m_backend, SIGSTOP), 0);
+    ASSERT_TRUE(WaitFor([this] { return ProcessState(m_backend) == 'T'; }));
+    watcher.Close();
+    // Rows already on their way to the list are in.
+    QTest::qWait(100);
+    m_rowsShown = Frame().ResultView()->List()->GetItemCount();
+    ASSERT_GT(m_rowsShown, 0);
+  }
+
  public:
   bool ServerStillStopped() const { return ProcessState(m_backend) == 'T'; }
+  int RowsShown() const { return m_rowsShown; }
   // For the cases.
   using FrameTest::AnswerLogin;
   using FrameTest::Base;
@@ -116,6 +157,7 @@ class UnansweringServerTest : public FrameTest, public ::testing::WithParamInter
 
  private:
   pid_t m_backend = 0;
+  int m_rowsShown = 0;
 };
 
 // The program is free again and disconnected; the run left nothing behind.
@@ -192,11 +234,32 @@ const Case kCases[] = {
        ExpectDisconnectedAndFree(t);
        EXPECT_NE(t.Log().find(CResultView::kStopUnansweredText), std::string::npos) << t.Log();
      }},
+    {"UserStopKeepsTheRowsShown",
+     [](UnansweringServerTest& t) {
+       CMainFrame& frame = t.Frame();
+       EXPECT_TRUE(t.Run(ID_SQL_STOP));
+       EXPECT_TRUE(UnansweringServerTest::WaitFor([&] { return !frame.ResultView()->IsExecThreadHeld(); }));
+     },
+     [](UnansweringServerTest& t) {
+       ExpectDisconnectedAndFree(t);
+       EXPECT_NE(t.Log().find(CResultView::kStopUnansweredText), std::string::npos) << t.Log();
+       // The session went; the rows of the stopped run did not.
+       CMarkListCtrl* list = t.Frame().ResultView()->List();
+       EXPECT_EQ(list->GetItemCount(), t.RowsShown());
+       ASSERT_EQ(list->GetColumnCount(), 2);
+       EXPECT_EQ(list->GetHeaderText(0), "g");
+       EXPECT_EQ(list->GetItemText(0, 0), "1");
+     },
+     true},
 };
 
 TEST_P(UnansweringServerTest, TheProgramGoesOnWhileTheServerIsStopped) {
   Start();
-  RunAndStopTheServer();
+  if (GetParam().rowsFirst) {
+    ShowRowsAndStopTheServer();
+  } else {
+    RunAndStopTheServer();
+  }
   if (HasFatalFailure()) return;
   // The time limit case shortens the limit only now: connecting and
   // finding the backend must not be cut short.

@@ -28,12 +28,6 @@ void SetTimeout(SQLHDBC dbc, SQLINTEGER attribute, long seconds) {
   SQLSetConnectAttrW(dbc, attribute, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER);
 }
 
-bool IsLinkFailure(const std::vector<OdbcDiagnosticRecord>& records) {
-  return std::any_of(records.begin(), records.end(), [](const OdbcDiagnosticRecord& r) {
-    return r.sqlState.rfind("08", 0) == 0;
-  });
-}
-
 // Whether the loaded driver library exports SQLExecDirectW itself. The driver
 // manager has loaded the library already: it is the loaded object whose file
 // name ends with the name the driver reports (SQL_DRIVER_NAME, sometimes
@@ -108,7 +102,7 @@ std::shared_ptr<OdbcConnection> OdbcConnection::Connect(const std::string& conne
     std::error_code ec;
     if (file != nullptr && !std::filesystem::exists(*file, ec)) {
       throw Error("データベースファイル \"" + *file + "\" がありません。\n" +
-                  OdbcDiagnostics::Describe(rc, SQL_HANDLE_DBC, dbc, "SQLDriverConnect", !narrow));
+                  OdbcDiagnostics::Describe(rc, SQL_HANDLE_DBC, dbc, "SQLDriverConnect", !narrow).text);
     }
   }
   OdbcDiagnostics::Check(rc, SQL_HANDLE_DBC, dbc, "SQLDriverConnect", !narrow);
@@ -204,13 +198,13 @@ void OdbcConnection::Disconnect() {
   SQLRETURN rc = SQLDisconnect(dbc);
   if (rc == SQL_ERROR) {
     auto records = OdbcDiagnostics::Collect(SQL_HANDLE_DBC, dbc);
-    if (!IsLinkFailure(records)) {
+    if (!OdbcDiagnostics::MeansConnectionLost(records)) {
       // An open transaction keeps some drivers connected; roll it back once.
       SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
       rc = SQLDisconnect(dbc);
       if (rc == SQL_ERROR) {
         records = OdbcDiagnostics::Collect(SQL_HANDLE_DBC, dbc);
-        if (!IsLinkFailure(records)) {
+        if (!OdbcDiagnostics::MeansConnectionLost(records)) {
           throw Error(records.empty() ? std::string("SQLDisconnect が失敗しました。") : OdbcDiagnostics::Format(records));
         }
       }

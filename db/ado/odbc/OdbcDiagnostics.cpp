@@ -1,6 +1,8 @@
 #include "db/ado/odbc/OdbcDiagnostics.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "db/ado/Provider.h"
 #include "db/ado/odbc/Utf16Codec.h"
@@ -48,6 +50,24 @@ std::vector<OdbcDiagnosticRecord> CollectNarrow(SQLSMALLINT handleType, SQLHANDL
   return records;
 }
 
+struct StatementParents {
+  std::mutex mutex;
+  std::unordered_map<SQLHANDLE, SQLHANDLE> connectionOf;
+};
+
+StatementParents& Parents() {
+  // Never destroyed: handles may still be freed while the process exits.
+  static auto* parents = new StatementParents();
+  return *parents;
+}
+
+SQLHANDLE ConnectionOf(SQLHANDLE stmt) {
+  StatementParents& parents = Parents();
+  std::lock_guard lock(parents.mutex);
+  const auto found = parents.connectionOf.find(stmt);
+  return found == parents.connectionOf.end() ? SQL_NULL_HANDLE : found->second;
+}
+
 }  // namespace
 
 std::vector<OdbcDiagnosticRecord> OdbcDiagnostics::Collect(SQLSMALLINT handleType, SQLHANDLE handle, bool wide) {
@@ -91,19 +111,54 @@ std::string OdbcDiagnostics::Format(const std::vector<OdbcDiagnosticRecord>& rec
   return text;
 }
 
-std::string OdbcDiagnostics::Describe(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
+FailureText OdbcDiagnostics::Describe(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
                                       std::string_view what, bool wide) {
-  std::string text = Format(Collect(handleType, handle, wide));
-  if (text.empty()) {
-    text = std::string(what) + " が失敗しました (" + ReturnCodeName(rc) + ")";
+  const std::vector<OdbcDiagnosticRecord> records = Collect(handleType, handle, wide);
+  FailureText failure;
+  failure.text = Format(records);
+  if (failure.text.empty()) {
+    failure.text = std::string(what) + " が失敗しました (" + ReturnCodeName(rc) + ")";
   }
-  return text;
+  failure.connectionLost = MeansConnectionLost(records);
+  if (!failure.connectionLost && handleType == SQL_HANDLE_STMT) {
+    // Asked after the records were read: the call replaces the connection's own.
+    const SQLHANDLE dbc = ConnectionOf(handle);
+    failure.connectionLost = dbc != SQL_NULL_HANDLE && IsConnectionDead(dbc);
+  }
+  return failure;
 }
 
 SQLRETURN OdbcDiagnostics::Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what,
                                  bool wide) {
   if (Succeeded(rc) || rc == SQL_NO_DATA) return rc;
   throw Error(Describe(rc, handleType, handle, what, wide));
+}
+
+bool OdbcDiagnostics::MeansConnectionLost(const std::vector<OdbcDiagnosticRecord>& records) {
+  return std::any_of(records.begin(), records.end(), [](const OdbcDiagnosticRecord& record) {
+    // PostgreSQL's driver passes on the server's reason for ending the
+    // session (an administrator's command, a crash of another backend)
+    // without marking the connection dead when the next call fails to send.
+    return record.sqlState.starts_with("08") || record.sqlState == "57P01" || record.sqlState == "57P02";
+  });
+}
+
+bool OdbcDiagnostics::IsConnectionDead(SQLHDBC dbc) {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  const SQLRETURN rc = SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return Succeeded(rc) && dead == SQL_CD_TRUE;
+}
+
+void OdbcDiagnostics::RememberStatement(SQLHSTMT stmt, SQLHDBC dbc) {
+  StatementParents& parents = Parents();
+  std::lock_guard lock(parents.mutex);
+  parents.connectionOf[stmt] = dbc;
+}
+
+void OdbcDiagnostics::ForgetStatement(SQLHSTMT stmt) noexcept {
+  StatementParents& parents = Parents();
+  std::lock_guard lock(parents.mutex);
+  parents.connectionOf.erase(stmt);
 }
 
 }  // namespace ado::odbc

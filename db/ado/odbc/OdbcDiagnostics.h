@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/ado/Provider.h"
+
 namespace ado::odbc {
 
 // One diagnostic record of a handle.
@@ -28,6 +30,7 @@ class OdbcDiagnostics {
   // the call, for a failure that left no record. Thread of the handle's user.
   // wide = false reads the records with the ANSI call, for drivers without
   // wide functions (their text is UTF-8; the driver manager would narrow it).
+  // The error says whether the connection is gone (see Describe).
   static SQLRETURN Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what,
                          bool wide = true);
 
@@ -39,8 +42,22 @@ class OdbcDiagnostics {
   static std::string Format(const std::vector<OdbcDiagnosticRecord>& records);
 
   // The error text for a failed rc: the records, or a line naming what and rc.
-  static std::string Describe(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what,
+  // The failure means a lost connection when a record says so (see
+  // MeansConnectionLost), or, for a statement, when its connection's driver reports the
+  // connection dead (a server that ended the session may say so only there).
+  static FailureText Describe(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what,
                               bool wide = true);
+
+  // True when a record is of SQLSTATE class 08 (connection exception), or
+  // is a server's notice that it ended the session (57P01, 57P02).
+  static bool MeansConnectionLost(const std::vector<OdbcDiagnosticRecord>& records);
+  // True when the driver says the connection is dead (SQL_ATTR_CONNECTION_DEAD).
+  static bool IsConnectionDead(SQLHDBC dbc);
+
+  // Statement handles and the connection each belongs to, so that a failed
+  // statement can ask its connection whether it is still alive. Any thread.
+  static void RememberStatement(SQLHSTMT stmt, SQLHDBC dbc);
+  static void ForgetStatement(SQLHSTMT stmt) noexcept;
 };
 
 }  // namespace ado::odbc

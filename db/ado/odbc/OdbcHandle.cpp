@@ -14,6 +14,15 @@ OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type) {
     const SQLSMALLINT parentType = type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV;
     throw Error(OdbcDiagnostics::Describe(rc, parentType, parent, "SQLAllocHandle"));
   }
+  if (type == SQL_HANDLE_STMT) {
+    try {
+      OdbcDiagnostics::RememberStatement(m_handle, parent);
+    } catch (...) {
+      SQLFreeHandle(type, m_handle);
+      m_handle = SQL_NULL_HANDLE;
+      throw;
+    }
+  }
 }
 
 OdbcHandle::~OdbcHandle() { Reset(); }
@@ -32,6 +41,7 @@ OdbcHandle& OdbcHandle::operator=(OdbcHandle&& other) noexcept {
 
 void OdbcHandle::Reset() noexcept {
   if (m_handle != SQL_NULL_HANDLE) {
+    if (m_type == SQL_HANDLE_STMT) OdbcDiagnostics::ForgetStatement(m_handle);
     SQLFreeHandle(m_type, m_handle);
     m_handle = SQL_NULL_HANDLE;
   }
