@@ -37,6 +37,9 @@ class QToolBar;
 namespace vantrel::docview {
 class CommandRouter;
 }
+namespace ado {
+struct FieldInfo;
+}
 
 class CMainFrame;
 struct GENERATESQLPARAM;
@@ -100,6 +103,9 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   // A run was given up with the session it used: the frame takes a new,
   // unconnected session and goes to the disconnected state, logging reason.
   void OnSqlRunAbandoned(const char* reason);
+  // The fields of the result the user's run shows, for the workspace's
+  // column page.
+  void ShowQueryFields(const std::vector<ado::FieldInfo>& fields);
   // Records one executed SQL text in the history; false when that failed.
   bool AddHistory(const char* sql);
   const std::vector<std::string>& History() const { return m_arrHistory; }
