@@ -188,7 +188,9 @@ TEST_P(EditorRunTest, EachColumnShowsItsOwnValue) {
     SCOPED_TRACE(c.sql);
     TypeAndRun(c.sql);
     const Names headers = Headers();
-    if (!c.headers.empty()) EXPECT_EQ(headers, c.headers);
+    if (!c.headers.empty()) {
+      EXPECT_EQ(headers, c.headers);
+    }
     EXPECT_EQ(Rows(), c.rows);
     std::string copy;
     for (const std::string& header : headers) copy += header + "\t";
