@@ -443,6 +443,50 @@ bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, const char* lp
   return false;
 }
 
+ado::Variant CAdoDatabase::GetFieldValue(const RecordsetPtr& pRecordset, long nFieldIndex) {
+  ado::Variant value;
+  ReadFieldValue(pRecordset, nFieldIndex, value);
+  return value;
+}
+
+bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, long nFieldIndex, ado::Variant& value) {
+  m_strError.clear();
+  try {
+    if (!pRecordset) {
+      value = ado::Variant::MakeNull();
+      DispError("");
+      return false;
+    }
+    if (pRecordset->RecordCount() == 0) {
+      value = ado::Variant::MakeNull();
+      return true;
+    }
+    // ValueAt gives Null for a failure as for an SQL NULL; the same checks
+    // as a read by name tell them apart.
+    if (!pRecordset->IsOpen()) {
+      value = ado::Variant::MakeNull();
+      DispError("レコードセットは閉じられています。");
+      return false;
+    }
+    if (nFieldIndex < 0 || nFieldIndex >= pRecordset->FieldCount()) {
+      value = ado::Variant::MakeNull();
+      DispError(("レコードセットにフィールド番号 " + std::to_string(nFieldIndex) + " がありません。").c_str());
+      return false;
+    }
+    if (pRecordset->IsEOF()) {
+      value = ado::Variant::MakeNull();
+      DispError("現在の行がありません（レコードセットの終端です）。");
+      return false;
+    }
+    value = pRecordset->ValueAt(nFieldIndex);
+    return true;
+  } catch (...) {
+    DispCurrentException();
+  }
+  value = ado::Variant::MakeNull();
+  return false;
+}
+
 bool CAdoDatabase::MoveNextRow(const RecordsetPtr& pRecordset) {
   if (pRecordset->MoveNext()) return true;
   // MoveNext also answers false when already at the end; only a failed fetch

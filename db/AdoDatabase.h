@@ -147,6 +147,12 @@ class CAdoDatabase {
   // the next (a reader of millions of values allocates once); false on
   // failure, with the error text set and value Null.
   bool ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value);
+  // The same by zero-based field position, for readers that show every
+  // column: two fields may share a name (or differ only in case), and each
+  // keeps its own value. A position outside the fields is an error, as an
+  // unknown name is.
+  ado::Variant GetFieldValue(const RecordsetPtr& pRecordset, long nFieldIndex);
+  bool ReadFieldValue(const RecordsetPtr& pRecordset, long nFieldIndex, ado::Variant& value);
 
   // Non-zero when the word, upper-cased (ASCII letters only), is reserved for
   // the session's database type: the SQL Server set for DB_SQLSERVER, the ODBC

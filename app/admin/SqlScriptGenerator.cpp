@@ -70,7 +70,6 @@ void SqlScriptGenerator::AppendTable(const std::string& table, std::size_t i, st
     return;
   }
 
-  std::vector<std::string> names;
   std::vector<bool> identity;
   std::string block = "CREATE TABLE " + ScriptName(table) + "(";
   const long count = rows->FieldCount();
@@ -86,7 +85,6 @@ void SqlScriptGenerator::AppendTable(const std::string& table, std::size_t i, st
     const bool isIdentity = !m_options.ignoreIdentity && PropertyIsTrue(field, "ISAUTOINCREMENT");
     if (isIdentity) block += " IDENTITY";
     if (PropertyIsTrue(field, "KEYCOLUMN")) block += " PRIMARY KEY NONCLUSTERED";
-    names.push_back(name);
     identity.push_back(isIdentity);
   }
   block += ") \r\n\r\n";
@@ -96,11 +94,13 @@ void SqlScriptGenerator::AppendTable(const std::string& table, std::size_t i, st
   while (!rows->IsEOF() && !Stopped()) {
     script += head;
     bool first = true;
-    for (std::size_t k = 0; k < names.size(); ++k) {
+    for (std::size_t k = 0; k < identity.size(); ++k) {
       if (identity[k]) continue;
       if (!first) script += ", ";
       first = false;
-      script += InsertValueText(m_database.GetFieldValue(rows, names[k].c_str()));
+      // By position: columns may differ only in case, and a look-up by name
+      // ignores case.
+      script += InsertValueText(m_database.GetFieldValue(rows, static_cast<long>(k)));
     }
     script += ")\r\n\r\n";
     rows->MoveNext();

@@ -25,6 +25,9 @@ const ExportLayout kHtml = {
 
 std::string ExportValueText(const ado::Variant& value) {
   if (value.IsNullOrEmpty()) return {};
+  // A file is read by other programs: a boolean is its plain number (-1, 0),
+  // not the grid's TRUE(-1) / FALSE(0).
+  if (value.Kind() == ado::VariantKind::Bool) return std::to_string(value.AsInt64());
   return CValueText::FromVariant(value).text;
 }
 
@@ -85,12 +88,10 @@ bool ExportRecordset(const RecordsetPtr& recordset, ExportFormat format, const s
     block.append(layout.rowStart);
     for (long i = 0; i < fields; ++i) {
       const ado::Variant& value = recordset->ValueAt(i);
-      if (value.IsNullOrEmpty()) {
-        layout.appendCell(block, {});
-      } else if (value.Kind() == ado::VariantKind::String) {
+      if (value.Kind() == ado::VariantKind::String) {
         layout.appendCell(block, value.Text());
       } else {
-        cell = CValueText::FromVariant(value).text;
+        cell = ExportValueText(value);
         layout.appendCell(block, cell);
       }
     }

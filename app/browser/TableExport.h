@@ -6,8 +6,9 @@
 // it (also after the last), a double quote inside doubled; each line ends
 // with CR LF. HTML: a fixed head, the header row and one row per record as
 // "<tr><td>...</td></tr>", and a fixed tail; &, <, > and " are written as
-// character references. A null value is an empty cell; other values are
-// written as the result view shows them (binary as "0x" and hex). Line breaks
+// character references. A null value is an empty cell, a boolean its number
+// (-1 true, 0 false); other values are written as the result view shows them
+// (binary as "0x" and hex). Line breaks
 // inside a value are written as they are, so a reader gets the value back
 // exactly. No Qt; any thread (one record set per call).
 
@@ -21,7 +22,8 @@
 
 enum class ExportFormat { Csv, Html };
 
-// The text of a value in an export: empty for null, else the result view's text.
+// The text of a value in an export: empty for null, -1 or 0 for a boolean,
+// else the result view's text.
 std::string ExportValueText(const ado::Variant& value);
 
 // Appends one cell (a field name or a value's text) in the format's layout.

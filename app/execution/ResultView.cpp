@@ -57,7 +57,7 @@ CResultView::~CResultView() {
 
 void CResultView::EnableList(bool enable) { m_wndList->setEnabled(enable); }
 
-void CResultView::StartSqlExecThread(const char* sql) {
+void CResultView::StartSqlExecThread(const char* sql, bool describeColumns) {
   CMainFrame* frame = CMainFrame::FromWidget(this);
   if (frame == nullptr) return;
   if (!frame->GetDatabase()->IsConnected()) {
@@ -75,6 +75,7 @@ void CResultView::StartSqlExecThread(const char* sql) {
     param->database = frame->SharedDatabase();
     param->lastSelect = m_strLastSelect;
     param->sql = sql == nullptr ? std::string() : std::string(sql);
+    param->describeColumns = describeColumns;
     param->started = std::chrono::steady_clock::now();
     m_pExecParam = param;
     m_timeLimitCancel = {};
@@ -185,7 +186,8 @@ void CResultView::OnUpdate(vantrel::docview::View* /*sender*/, int hint, const s
       [[fallthrough]];
     case HINT_EXECUTE_SQL:
       if (object != nullptr) {
-        StartSqlExecThread(object->c_str());
+        // The text the user runs: its fields show in the column page.
+        StartSqlExecThread(object->c_str(), hint == HINT_EXECUTE_SQL);
       } else {
         StartSqlExecThread(LastSelect().c_str());
       }
@@ -207,6 +209,10 @@ void CResultView::ShowResultColumns(const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     m_wndList->InsertColumn(static_cast<int>(i), names[i], Qt::AlignLeft);
   }
+}
+
+void CResultView::HandOverResultFields(std::vector<ado::FieldInfo>&& fields) {
+  if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->ShowQueryFields(fields);
 }
 
 void CResultView::AppendResultRows(CMarkListModel::Batch&& batch) { m_wndList->AppendRows(std::move(batch)); }

@@ -20,6 +20,7 @@
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/MarkListModel.h"
 #include "app/shell/WorkerThread.h"
+#include "db/ado/Field.h"
 #include "platform/docview/View.h"
 
 class CLastSelect;
@@ -63,8 +64,10 @@ class CResultView : public QWidget, public vantrel::docview::View {
 
   // Starts a run of sql (null is the empty text) unless the session is not
   // connected (logged) or a run exists or has not been collected yet
-  // (dropped without a message). Failures to start are logged.
-  void StartSqlExecThread(const char* sql);
+  // (dropped without a message). Failures to start are logged. With
+  // describeColumns the run's own result describes its fields to the frame
+  // (HandOverResultFields).
+  void StartSqlExecThread(const char* sql, bool describeColumns = false);
   // Ends a run in progress before the window or the session go away: the
   // worker is told to stop, the statement is cancelled, and the worker is
   // waited for while its calls to the UI thread keep running. A worker that
@@ -105,6 +108,9 @@ class CResultView : public QWidget, public vantrel::docview::View {
   void BeginRunDisplay();
   // One column per name, in order, left-aligned.
   void ShowResultColumns(const std::vector<std::string>& names);
+  // Hands the descriptions of the result's fields, in field order, to the
+  // frame for the column page.
+  void HandOverResultFields(std::vector<ado::FieldInfo>&& fields);
   // Appends finished rows (texts and marks) after the last row.
   void AppendResultRows(CMarkListModel::Batch&& batch);
   // Drawing back on, the whole view repainted, the wait cursor gone. Safe to

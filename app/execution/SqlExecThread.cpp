@@ -14,6 +14,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/StringResources.h"
 #include "db/AdoDatabase.h"
+#include "db/ado/Field.h"
 #include "db/ado/Recordset.h"
 #include "platform/core/ExecuteEvent.h"
 #include "platform/ui/UiThread.h"
@@ -132,17 +133,27 @@ class ReadingScope {
   SQLEXECTHREADPARAM& m_param;
 };
 
-// Makes the columns and reads every record into the list. On failure *error
-// gets the session's error text (or the record set's when the session has
-// none). A stop by the user keeps the rows read so far, with fitted columns.
+// Makes the columns and reads every record into the list; with describe, the
+// fields' descriptions go to the column page as the columns show. On failure
+// *error gets the session's error text (or the record set's when the session
+// has none). A stop by the user keeps the rows read so far, with fitted
+// columns.
 ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, const RecordsetPtr& recordset,
-                          std::string& error) {
+                          bool describe, std::string& error) {
   CResultView* view = param.view;
   const long fieldCount = recordset->FieldCount();
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(fieldCount));
   for (long i = 0; i < fieldCount; ++i) names.push_back(recordset->GetField(i).Name());
-  vantrel::ui::SendToUi([view, &names] { view->ShowResultColumns(names); });
+  std::vector<ado::FieldInfo> fields;
+  if (describe) {
+    fields.reserve(static_cast<std::size_t>(fieldCount));
+    for (long i = 0; i < fieldCount; ++i) fields.push_back(recordset->GetFieldInfo(i));
+  }
+  vantrel::ui::SendToUi([view, &names, describe, fields = std::move(fields)]() mutable {
+    view->ShowResultColumns(names);
+    if (describe) view->HandOverResultFields(std::move(fields));
+  });
 
   ReadingScope reading(param);
   RowSender sender(view);
@@ -154,10 +165,9 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
   while (!recordset->IsEOF()) {
     if (Interrupted(param)) break;
     batch.AddRow();
-    for (const std::string& name : names) {
-      // By name, as the session offers it: two columns of one name both show
-      // the first one's value.
-      if (!database.ReadFieldValue(recordset, name.c_str(), value)) {
+    // By position: two columns may share a name, and each shows its own value.
+    for (long k = 0; k < fieldCount; ++k) {
+      if (!database.ReadFieldValue(recordset, k, value)) {
         error = database.GetError();
         sender.Send(batch, true);
         return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Failed;
@@ -224,16 +234,20 @@ void RunSql(SQLEXECTHREADPARAM& param) {
     CloseRecordset(recordset);
     return;
   }
+  // Only the statement's own result describes its fields, never the
+  // remembered query shown again after it.
+  bool describe = param.describeColumns;
   if (commandType == 0 && !(recordset && recordset->IsOpen())) {
     // A statement without rows: show the last query again, so the grid shows
     // what the statement changed. Its error is not reported; an empty or
     // failing query simply leaves the list without columns.
     const std::string lastSelect = param.lastSelect->Get();
     recordset = lastSelect.empty() ? nullptr : Exec(param, lastSelect);
+    describe = false;
   }
   if (recordset && recordset->IsOpen()) {
     std::string readError;
-    const ReadOutcome outcome = ReadRecordset(param, database, recordset, readError);
+    const ReadOutcome outcome = ReadRecordset(param, database, recordset, describe, readError);
     CloseRecordset(recordset);
     if (outcome == ReadOutcome::Stopped) {
       LogStopped(param);

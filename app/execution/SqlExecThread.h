@@ -48,6 +48,9 @@ struct SQLEXECTHREADPARAM {
   std::shared_ptr<CAdoDatabase> database;  // the session the run uses
   std::shared_ptr<CLastSelect> lastSelect;
   std::string sql;  // the text as received, line breaks kept
+  // The run describes its result's fields to the column page (a run the
+  // user asked for by its text, not a refresh).
+  bool describeColumns = false;
   // Set by the UI thread when the run must end (window closing, session
   // replaced): the worker stops at its next batch of rows and logs nothing more.
   std::atomic<bool> stop{false};

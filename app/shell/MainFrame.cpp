@@ -357,6 +357,10 @@ void CMainFrame::AddLog(const char* text) {
   SetStatusMessage(line.c_str());
 }
 
+void CMainFrame::ShowQueryFields(const std::vector<ado::FieldInfo>& fields) {
+  if (m_funcTabView != nullptr) m_funcTabView->ShowQueryFields(fields);
+}
+
 void CMainFrame::AddLog(unsigned stringId) { AddLog(LoadStringResource(stringId)); }
 
 void CMainFrame::SetStatusMessage(const char* text) {

@@ -38,6 +38,9 @@ namespace vantrel::docview {
 class CommandRouter;
 class View;
 }
+namespace ado {
+struct FieldInfo;
+}
 
 class CMainFrame;
 struct GENERATESQLPARAM;
@@ -110,6 +113,9 @@ class CMainFrame : public QMainWindow, public vantrel::docview::CommandTarget {
   // does, so that the same login connects again; true then. Otherwise
   // nothing happens.
   bool OnConnectionLost();
+  // The fields of the result the user's run shows, for the workspace's
+  // column page.
+  void ShowQueryFields(const std::vector<ado::FieldInfo>& fields);
   // Records one executed SQL text in the history; false when that failed.
   bool AddHistory(const char* sql);
   const std::vector<std::string>& History() const { return m_arrHistory; }

@@ -1,23 +1,21 @@
 #include "app/workspace/ColumnPage.h"
 
 #include <memory>
+#include <optional>
 
 #include "app/workspace/SqlTypeName.h"
 #include "db/AdoDatabase.h"
 #include "db/ColumnInfo.h"
-#include "db/ado/Field.h"
-#include "db/ado/Recordset.h"
+#include "db/ado/DataTypes.h"
 
 namespace {
 
 // Column type codes of a catalog whose length the page shows.
 bool ShowsLength(const std::string& typeName) { return typeName == "char" || typeName == "wchar"; }
 
-// "○" when the field has the provider property name and it is the boolean true.
-const char* PropertyMark(const ado::Field& field, const char* name) {
-  ado::Variant value;
-  if (!field.GetProperty(name, value)) return CColumnPage::kNo;
-  return value.Kind() == ado::VariantKind::Bool && value.AsBool() ? CColumnPage::kYes : CColumnPage::kNo;
+// "○" when the provider told the property and it is true.
+const char* PropertyMark(const std::optional<bool>& property) {
+  return property.value_or(false) ? CColumnPage::kYes : CColumnPage::kNo;
 }
 
 }  // namespace
@@ -26,17 +24,39 @@ CColumnPage::CColumnPage(QWidget* parent) : CPropertyList(parent) {}
 
 CColumnPage::~CColumnPage() = default;
 
-void CColumnPage::ShowColumnInfo(CAdoDatabase* database, const char* text) {
+void CColumnPage::BeginFill(bool labels) {
   DeleteAllItems();
   while (GetColumnCount() > 1) DeleteColumn(GetColumnCount() - 1);
-  if (text == nullptr || database == nullptr) return;
-
+  if (!labels) return;
   setUpdatesEnabled(false);
   for (const char* label : kRowLabels) InsertItem(GetItemCount(), label);
-  if (!ShowTableColumns(*database, text)) ShowQueryFields(*database, text);
+}
+
+void CColumnPage::EndFill() {
   AutoFitColumns();
   setUpdatesEnabled(true);
   viewport()->update();
+}
+
+void CColumnPage::ShowColumnInfo(CAdoDatabase* database, const char* text) {
+  const bool fill = text != nullptr && database != nullptr;
+  BeginFill(fill);
+  if (!fill) return;
+  ShowTableColumns(*database, text);
+  EndFill();
+}
+
+void CColumnPage::ShowQueryFields(const std::vector<ado::FieldInfo>& fields) {
+  BeginFill(true);
+  for (const ado::FieldInfo& field : fields) {
+    std::string type;
+    GetSqlTypeName(type, field.type, nullptr);
+    const std::string cells[5] = {type, std::to_string(field.definedSize),
+                                  (field.attributes & ado::adFldMayBeNull) != 0 ? kYes : kNo,
+                                  PropertyMark(field.isAutoIncrement), PropertyMark(field.isKeyColumn)};
+    AddColumn(field.name, cells);
+  }
+  EndFill();
 }
 
 void CColumnPage::AddColumn(const std::string& name, const std::string cells[5]) {
@@ -57,20 +77,4 @@ bool CColumnPage::ShowTableColumns(CAdoDatabase& database, const char* table) {
     AddColumn(info->szName, cells);
   }
   return true;
-}
-
-void CColumnPage::ShowQueryFields(CAdoDatabase& database, const char* sql) {
-  if (database.CheckCommandType(sql) != 1) return;
-  const RecordsetPtr records = database.ExecSQL(sql);
-  if (records == nullptr) return;
-  for (long i = 0; i < records->FieldCount(); ++i) {
-    const ado::Field field = records->GetField(i);
-    std::string type;
-    GetSqlTypeName(type, field.Type(), nullptr);
-    const std::string cells[5] = {type, std::to_string(field.DefinedSize()),
-                                  (field.Attributes() & ado::adFldMayBeNull) != 0 ? kYes : kNo,
-                                  PropertyMark(field, "ISAUTOINCREMENT"), PropertyMark(field, "KEYCOLUMN")};
-    AddColumn(field.Name(), cells);
-  }
-  records->Close();
 }

@@ -5,8 +5,10 @@
 // table or one field of a query's result, headed by its name. UI thread only.
 
 #include <string>
+#include <vector>
 
 #include "app/workspace/PropertyList.h"
+#include "db/ado/Field.h"
 
 class CAdoDatabase;
 
@@ -24,17 +26,19 @@ class CColumnPage : public CPropertyList {
   ~CColumnPage() override;
 
   // Empties the page; a null text or session stops there. Otherwise the
-  // five labels, then one column per column of the table named text or,
-  // when there is no such table, per field of the query text: a query (a
-  // text that starts with SELECT) runs on the session, here on the UI
-  // thread, and its fields are described; anything else leaves the labels
-  // alone. The caller makes sure no other thread uses the session meanwhile.
+  // five labels, then one column per column of the table named text, when
+  // the session has such a table. Never runs a statement.
   void ShowColumnInfo(CAdoDatabase* database, const char* text);
+  // Empties the page, then the five labels and one column per field of a
+  // run's result, in order, described as the run's record set gave them.
+  void ShowQueryFields(const std::vector<ado::FieldInfo>& fields);
 
  private:
+  // Empties the page and, with labels, shows the five labels, drawing held.
+  void BeginFill(bool labels);
+  void EndFill();
   // Appends a list column headed name and fills its five cells.
   void AddColumn(const std::string& name, const std::string cells[5]);
   // Fills from the table's column records; false when the session has none.
   bool ShowTableColumns(CAdoDatabase& database, const char* table);
-  void ShowQueryFields(CAdoDatabase& database, const char* sql);
 };

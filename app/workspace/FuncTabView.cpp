@@ -21,6 +21,7 @@
 #include "app/workspace/SqlEditCtrl.h"
 #include "controls/HwndTabCtrl.h"
 #include "db/AdoDatabase.h"
+#include "db/ado/Field.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 
@@ -227,6 +228,18 @@ void CFuncTabView::ShowColumnInfo(const char* text) {
   m_pPropertyTab->ShowColumnInfo(Database(), text);
 }
 
+void CFuncTabView::BeginQueryFields() {
+  if (m_pPropertyTab == nullptr) return;
+  m_pendingColumn.reset();
+  m_pPropertyTab->ShowQueryFields({});
+  RunPendingFills();
+}
+
+void CFuncTabView::ShowQueryFields(const std::vector<ado::FieldInfo>& fields) {
+  if (m_closing || m_pPropertyTab == nullptr || m_pendingColumn.has_value()) return;
+  m_pPropertyTab->ShowQueryFields(fields);
+}
+
 void CFuncTabView::RunPendingFills() {
   if (!HasPendingFill() || m_pPropertyTab == nullptr) {
     m_pendingTimer.stop();
@@ -260,7 +273,12 @@ void CFuncTabView::OnUpdate(vantrel::docview::View* /*sender*/, int hint, const 
   const char* text = object != nullptr ? object->c_str() : nullptr;
   switch (hint) {
     case HINT_EXECUTE_SQL:
-      ShowColumnInfo(text);
+      // The run describes its fields itself; the page never runs the text.
+      if (text != nullptr) {
+        BeginQueryFields();
+      } else {
+        ShowColumnInfo(nullptr);
+      }
       break;
     case HINT_LOG:
       if (object != nullptr) AppendLog(*object);

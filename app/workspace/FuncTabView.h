@@ -7,14 +7,18 @@
 // frame, fills the property pages from the object tree's hints and the SQL
 // that runs, and asks about unsaved SQL before the program ends.
 //
-// The property pages read the session. While the database-list worker, the
-// generator or an SQL run has the session, a fill waits and runs once the
-// session is free again, so no two threads are ever in the session at once.
+// The table page and a table's column page read the session. While the
+// database-list worker, the generator or an SQL run has the session, such a
+// fill waits and runs once the session is free again, so no two threads are
+// ever in the session at once. A run of SQL text describes its own fields
+// (ShowQueryFields): that fill needs no session and replaces a column fill
+// that waits from before the run.
 //
 // UI thread only.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QBasicTimer>
 #include <QFont>
@@ -28,6 +32,9 @@ class CMainFrame;
 class CPropertyTab;
 class CSqlEditCtrl;
 class QMenu;
+namespace ado {
+struct FieldInfo;
+}
 
 class CFuncTabView : public QWidget, public vantrel::docview::View {
   Q_OBJECT
@@ -90,6 +97,9 @@ class CFuncTabView : public QWidget, public vantrel::docview::View {
   // the session is in use elsewhere.
   void ShowTableInfo(const char* name);
   void ShowColumnInfo(const char* text);
+  // The fields of the result of the SQL text run last (hint HINT_EXECUTE_SQL
+  // left the five labels); dropped when a later column fill waits.
+  void ShowQueryFields(const std::vector<ado::FieldInfo>& fields);
   // True while a fill waits for the session.
   bool HasPendingFill() const { return m_pendingTable.has_value() || m_pendingColumn.has_value(); }
 
@@ -120,6 +130,9 @@ class CFuncTabView : public QWidget, public vantrel::docview::View {
   bool DbListWorkerRunning() const;
   // Runs the fills that waited, once the session is free.
   void RunPendingFills();
+  // The column page of a run of text: its five labels, until the run's
+  // fields come. A column fill that waits is older and is dropped.
+  void BeginQueryFields();
   // The editor of the selected tab when it is an SQL tab, else null.
   CSqlEditCtrl* CurrentSqlEdit() const;
   // The editor of the selected tab (SQL or log), else null.

@@ -33,6 +33,10 @@ void CPropertyTab::ShowColumnInfo(CAdoDatabase* database, const char* text) {
   if (m_columnPage != nullptr) m_columnPage->ShowColumnInfo(database, text);
 }
 
+void CPropertyTab::ShowQueryFields(const std::vector<ado::FieldInfo>& fields) {
+  if (m_columnPage != nullptr) m_columnPage->ShowQueryFields(fields);
+}
+
 void CPropertyTab::ShowProcedure(const std::string& text) {
   if (m_procEdit == nullptr) return;
   // Setting the whole text also forgets the undo history.

@@ -5,6 +5,7 @@
 // nothing once a page is gone. UI thread only.
 
 #include <string>
+#include <vector>
 
 #include <QPointer>
 
@@ -34,6 +35,8 @@ class CPropertyTab : public CWndTabCtrl {
   // See CTablePage::ShowTableInfo and CColumnPage::ShowColumnInfo.
   void ShowTableInfo(CAdoDatabase* database, const char* name);
   void ShowColumnInfo(CAdoDatabase* database, const char* text);
+  // See CColumnPage::ShowQueryFields.
+  void ShowQueryFields(const std::vector<ado::FieldInfo>& fields);
   // Replaces the procedure page's text (not undoable), puts the caret at the
   // start and brings the page to the front.
   void ShowProcedure(const std::string& text);

@@ -128,6 +128,20 @@ TEST_F(ScriptTextTest, OptionsShapeTheTableBlockAndTheInserts) {
   }
 }
 
+// Columns whose names differ only in case, or repeat: each insert value is
+// its own column's.
+TEST_F(ScriptTextTest, ColumnsOfOneNameInAnyCaseKeepTheirOwnValues) {
+  m_server.AnswerRows("SELECT * FROM [D]",
+                      {Field("A", ado::adInteger, 4, true), Field("a", ado::adInteger, 4, true),
+                       Field("a", ado::adVarChar, 10, true)},
+                      {{Variant::FromI4(1), Variant::FromI4(2), Variant::FromString("three")},
+                       {Variant::MakeNull(), Variant::FromI4(5), Variant::MakeNull()}});
+  const Generated run = Generate(m_db, {}, {"D"});
+  EXPECT_EQ(InsertLines(run.script),
+            (std::vector<std::string>{"INSERT INTO [D] VALUES(1, 2, 'three')", "INSERT INTO [D] VALUES( NULL , 5,  NULL )"}))
+      << run.script;
+}
+
 TEST_F(ScriptTextTest, BracketedNamesNullsBitsAndFloats) {
   m_server.AnswerRows("SELECT * FROM [U]",
                       {Field("order", ado::adInteger, 4, true), Field("flag", ado::adBoolean, 2, false),
@@ -443,6 +457,22 @@ TEST(SqliteScriptTest, InsertLinesRecreateTheRowsOfEveryValueKind) {
   }
   EXPECT_TRUE(recreated->IsEOF());
   EXPECT_EQ(rows, 5);
+}
+
+TEST(PostgresScriptTest, ColumnsThatDifferOnlyInCaseKeepTheirOwnValues) {
+  const char* odbc = std::getenv("VANTREL_PG_ODBC");
+  if (odbc == nullptr || *odbc == '\0') GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+  CAdoDatabase db;
+  ASSERT_EQ(db.ConnectODBC(odbc, "", "", ""), 1) << db.GetError();
+  const std::string table = "gen_case_" + std::to_string(getpid());
+  db.ExecSQL(("create temp table " + table + " (\"A\" integer, \"a\" integer, \"Name\" text, name text)").c_str());
+  ASSERT_STREQ(db.GetError(), "");
+  db.ExecSQL(("insert into " + table + " values (1, 2, 'upper', 'lower')").c_str());
+  ASSERT_STREQ(db.GetError(), "");
+  const Generated run = Generate(db, {}, {table});
+  EXPECT_EQ(InsertLines(run.script),
+            std::vector<std::string>{"INSERT INTO " + table + " VALUES(1, 2, 'upper', 'lower')"})
+      << run.script;
 }
 
 TEST(PostgresScriptTest, InsertLinesRecreateTheRowsOfEveryValueKind) {

@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,6 +55,9 @@ TEST(ExportCellTest, NullIsEmptyAndOtherValuesAreTheResultViewsText) {
   EXPECT_EQ(ExportValueText(ado::Variant::FromBinary(std::string("\x00\xff\x10", 3))), "0x00FF10");
   EXPECT_EQ(ExportValueText(ado::Variant::FromI8(-42)), "-42");
   EXPECT_EQ(ExportValueText(ado::Variant::FromString("(NULL)")), "(NULL)");
+  // A boolean is its plain number, not the grid's TRUE(-1) / FALSE(0).
+  EXPECT_EQ(ExportValueText(ado::Variant::FromBool(true)), "-1");
+  EXPECT_EQ(ExportValueText(ado::Variant::FromBool(false)), "0");
 }
 
 class TableExportTest : public ::testing::Test {
@@ -139,6 +143,42 @@ TEST_F(TableExportTest, CsvLayoutIsExactAndHtmlHasItsHeadRowsAndTail) {
             "<tr><td>1</td><td>a&lt;b</td><td></td></tr>\r\n"
             "<tr><td>2</td><td>x&quot;y</td><td>z</td></tr>\r\n"
             "</table>\r\n</body>\r\n</html>");
+}
+
+// Booleans as the SQLite file and PostgreSQL deliver them: the files hold
+// -1 and 0.
+TEST_F(TableExportTest, BooleansAreWrittenAsTheirNumbers) {
+  const std::string csvText = "\"id\",\"flag\",\r\n\"1\",\"-1\",\r\n\"2\",\"0\",\r\n\"3\",\"\",\r\n";
+  const std::string htmlRows =
+      "<tr><td>id</td><td>flag</td></tr>\r\n<tr><td>1</td><td>-1</td></tr>\r\n"
+      "<tr><td>2</td><td>0</td></tr>\r\n<tr><td>3</td><td></td></tr>\r\n";
+  const char* const rows = "insert into b values (1, true), (2, false), (3, null);";
+
+  Open(std::string("create table b (id integer, flag boolean);") + rows);
+  const char* const odbc = std::getenv("VANTREL_PG_ODBC");
+  CAdoDatabase pg;
+  const bool withPostgres = odbc != nullptr && *odbc != '\0';
+  if (withPostgres) {
+    ASSERT_EQ(pg.ConnectODBC(odbc, "", "", ""), 1) << pg.GetError();
+    pg.ExecSQL((std::string("create temp table b (id integer, flag boolean);") + rows).c_str());
+    ASSERT_STREQ(pg.GetError(), "");
+  }
+  for (CAdoDatabase* db : {&m_db, withPostgres ? &pg : nullptr}) {
+    if (db == nullptr) continue;
+    SCOPED_TRACE(db == &m_db ? "sqlite file" : "postgres");
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Html}) {
+      const std::string path = m_temp / (format == ExportFormat::Csv ? "b.csv" : "b.html");
+      RecordsetPtr records = db->OpenRecordSet("SELECT * FROM b ORDER BY id");
+      ASSERT_NE(records, nullptr) << db->GetError();
+      std::string error;
+      ASSERT_TRUE(ExportRecordset(records, format, path, {}, &error)) << error;
+      if (format == ExportFormat::Csv) {
+        EXPECT_EQ(ReadFile(path), csvText);
+      } else {
+        EXPECT_NE(ReadFile(path).find(htmlRows), std::string::npos) << ReadFile(path);
+      }
+    }
+  }
 }
 
 TEST_F(TableExportTest, EmptyTableWritesTheHeaderOnly) {

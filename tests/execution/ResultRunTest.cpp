@@ -344,10 +344,11 @@ TEST_P(BackendRunTest, TypedWithInsertReturningShowsItsRows) {
   EXPECT_EQ(Rows(), (Grid{{"3"}}));
 }
 
-TEST_P(BackendRunTest, ColumnsOfOneNameAllShowTheFirstOnesValue) {
+TEST_P(BackendRunTest, ColumnsOfOneNameEachShowTheirOwnValue) {
   Execute("SELECT id AS x, name AS x, id AS y FROM t ORDER BY id");
   EXPECT_EQ(Headers(), (std::vector<std::string>{"x", "x", "y"}));
-  EXPECT_EQ(Rows(), (Grid{{"1", "1", "1"}, {"2", "2", "2"}}));
+  EXPECT_EQ(Rows(), (Grid{{"1", "one", "1"}, {"2", "(NULL)", "2"}}));
+  EXPECT_EQ(List()->GetCellMark(1, 1), 1);
 }
 
 TEST_P(BackendRunTest, ConnectClearsTheGridAndRefreshAllRunsTheRememberedQuery) {

@@ -170,6 +170,80 @@ TEST_F(StatementTest, FieldValueRules) {
   }
 }
 
+// Columns of one name, or of names that differ only in case: a read by
+// position gives each its own value, where a read by name finds the first.
+TEST_F(StatementTest, FieldValueByPositionKeepsEveryColumnsOwnValue) {
+  m_provider.AnswerRows("select 1 as c, -7 as c, 3 as C",
+                        {Field("c", ado::adInteger), Field("c", ado::adInteger), Field("C", ado::adInteger)},
+                        {{ado::Variant::FromI4(1), ado::Variant::FromI4(-7), ado::Variant::FromI4(3)},
+                         {ado::Variant::FromI4(4), ado::Variant::MakeNull(), ado::Variant::FromI4(6)}});
+  RecordsetPtr rows = m_db.OpenRecordSet("select 1 as c, -7 as c, 3 as C");
+  ASSERT_NE(rows, nullptr) << m_db.GetError();
+  EXPECT_EQ(m_db.GetFieldValue(rows, "C").AsInt64(), 1) << "by name: the first of that name, in any case";
+
+  // One variant for every read, as the result grid reads.
+  ado::Variant value = ado::Variant::FromString("previous");
+  const std::vector<std::vector<std::string>> expected = {{"1", "-7", "3"}, {"4", "(null)", "6"}};
+  for (const std::vector<std::string>& row : expected) {
+    for (long k = 0; k < 3; ++k) {
+      ASSERT_TRUE(m_db.ReadFieldValue(rows, k, value)) << m_db.GetError();
+      EXPECT_STREQ(m_db.GetError(), "");
+      EXPECT_EQ(value.IsNull() ? std::string("(null)") : value.ToString(), row[static_cast<std::size_t>(k)]) << k;
+      const ado::Variant copy = m_db.GetFieldValue(rows, k);
+      EXPECT_EQ(copy.IsNull() ? std::string("(null)") : copy.ToString(), row[static_cast<std::size_t>(k)]) << k;
+    }
+    rows->MoveNext();
+  }
+  EXPECT_TRUE(rows->IsEOF());
+}
+
+TEST_F(StatementTest, FieldValueByPositionFailsAsByNameDoes) {
+  RecordsetPtr atEnd = m_db.OpenRecordSet("select id, name, note from t");
+  ASSERT_NE(atEnd, nullptr) << m_db.GetError();
+  while (!atEnd->IsEOF()) atEnd->MoveNext();
+  RecordsetPtr closed = m_db.OpenRecordSet("select id, name, note from t");
+  ASSERT_NE(closed, nullptr) << m_db.GetError();
+  closed->Close();
+  RecordsetPtr current = m_db.OpenRecordSet("select id, name, note from t");
+  ASSERT_NE(current, nullptr) << m_db.GetError();
+
+  // No record set: Null and a failure, with the empty error text a read by
+  // name gives too.
+  ado::Variant none = ado::Variant::FromI4(99);
+  EXPECT_FALSE(m_db.ReadFieldValue(nullptr, 0L, none));
+  EXPECT_TRUE(none.IsNull());
+
+  struct Case {
+    const char* what;
+    RecordsetPtr recordset;
+    long index;
+  } cases[] = {
+      {"before the first field", current, -1},
+      {"past the last field", current, 3},
+      {"no current row", atEnd, 0},
+      {"closed", closed, 0},
+  };
+  for (const Case& c : cases) {
+    ado::Variant value = ado::Variant::FromI4(99);
+    EXPECT_FALSE(m_db.ReadFieldValue(c.recordset, c.index, value)) << c.what;
+    EXPECT_TRUE(value.IsNull()) << c.what;
+    EXPECT_STRNE(m_db.GetError(), "") << c.what;
+    EXPECT_TRUE(m_db.GetFieldValue(c.recordset, c.index).IsNull()) << c.what;
+    EXPECT_STRNE(m_db.GetError(), "") << c.what;
+  }
+  // A good read after a failed one clears the error.
+  EXPECT_EQ(m_db.GetFieldValue(current, 1L).ToString(), "テスト太郎");
+  EXPECT_STREQ(m_db.GetError(), "");
+
+  // A record set known to be empty gives Null without an error, as by name.
+  RecordsetPtr empty = m_db.OpenRecordSet("select id from t where 1 = 0");
+  ASSERT_NE(empty, nullptr) << m_db.GetError();
+  if (empty->RecordCount() == 0) {
+    EXPECT_TRUE(m_db.GetFieldValue(empty, 0L).IsNull());
+    EXPECT_STREQ(m_db.GetError(), "");
+  }
+}
+
 // ---- reserved words ------------------------------------------------------
 
 TEST(ReservedWordsTest, TablesHaveTheirCountsOfDistinctUpperCaseWords) {

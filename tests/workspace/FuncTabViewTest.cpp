@@ -352,7 +352,7 @@ TEST_F(FuncTabViewTest, PropertyPagesFollowTheTreesHints) {
   EXPECT_EQ(View().CurTab(), 2) << "the workspace's own tab stays";
 }
 
-TEST_F(FuncTabViewTest, TheColumnPageWaitsForTheRunBeforeUsingTheSession) {
+TEST_F(FuncTabViewTest, TheColumnPageTakesTheRunsFieldsAndWaitsForTheSessionForATable) {
   Start();
   ConnectSqlite();
   m_app->Settings().m_logTabActive = 0;
@@ -360,12 +360,12 @@ TEST_F(FuncTabViewTest, TheColumnPageWaitsForTheRunBeforeUsingTheSession) {
   FocusTab(2);
   View().SqlEdit(2)->setPlainText("SELECT 名称, 住所 FROM 得意先");
   ASSERT_TRUE(Run(ID_SQL_EXECUTE));
-  // The run has the session now: the page waits for it.
+  // The run has the session now; the page needs none: it shows its labels
+  // until the run hands over its fields.
   EXPECT_TRUE(Frame().ResultView()->IsExecThreadHeld());
-  EXPECT_TRUE(View().HasPendingFill());
-  EXPECT_EQ(columns.GetItemCount(), 0) << "not filled yet";
-  ASSERT_TRUE(WaitFor([&] { return !View().HasPendingFill(); }));
-  EXPECT_FALSE(Frame().ResultView()->IsExecThreadHeld());
+  EXPECT_FALSE(View().HasPendingFill());
+  EXPECT_EQ(columns.GetItemCount(), 5);
+  ASSERT_TRUE(WaitFor([&] { return !Frame().ResultView()->IsExecThreadHeld(); }));
   ASSERT_EQ(columns.GetColumnCount(), 3);
   EXPECT_EQ(columns.GetHeaderText(1), "名称");
   EXPECT_EQ(columns.GetItemText(0, 1), "varchar");

@@ -18,6 +18,8 @@
 #include "app/workspace/SqlTypeName.h"
 #include "app/workspace/TablePage.h"
 #include "db/AdoDatabase.h"
+#include "db/ado/DataTypes.h"
+#include "db/ado/Field.h"
 #include "db/ado/Recordset.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
@@ -178,10 +180,19 @@ TEST_P(PropertyPagesTest, ColumnPageDescribesTableColumnsInCatalogOrder) {
   EXPECT_EQ(page.GetItemCount(), 0);
 }
 
+// The fields of a run's record set, as the run hands them over.
+std::vector<ado::FieldInfo> FieldsOf(const RecordsetPtr& records) {
+  std::vector<ado::FieldInfo> fields;
+  for (long i = 0; records != nullptr && i < records->FieldCount(); ++i) fields.push_back(records->GetFieldInfo(i));
+  return fields;
+}
+
 TEST_P(PropertyPagesTest, ColumnPageDescribesAQuerysFields) {
   CColumnPage& page = *m_tab->ColumnPage();
-  page.ShowColumnInfo(&m_db, ("SELECT 番号, 氏名 FROM " + Table()).c_str());
+  page.ShowColumnInfo(&m_db, Table().c_str());
+  page.ShowQueryFields(FieldsOf(m_db.ExecSQL(("SELECT 番号, 氏名 FROM " + Table()).c_str())));
   ASSERT_EQ(Headers(page), (std::vector<std::string>{"名前", "番号", "氏名"}));
+  EXPECT_EQ(PageColumn(page, 0), kLabels);
   EXPECT_EQ(PageColumn(page, 1)[0], "int");
   EXPECT_EQ(PageColumn(page, 2)[0], "varchar");
   EXPECT_EQ(PageColumn(page, 2)[1], "10");
@@ -191,7 +202,7 @@ TEST_P(PropertyPagesTest, ColumnPageDescribesAQuerysFields) {
   }
 
   // A constant: one column, the field's own name or none, a type and a size.
-  page.ShowColumnInfo(&m_db, "SELECT 1");
+  page.ShowQueryFields(FieldsOf(m_db.ExecSQL("SELECT 1")));
   ASSERT_EQ(page.GetColumnCount(), 2);
   const auto constant = PageColumn(page, 1);
   EXPECT_NE(constant[0], "");
@@ -200,10 +211,35 @@ TEST_P(PropertyPagesTest, ColumnPageDescribesAQuerysFields) {
   EXPECT_EQ(constant[1].find_first_not_of("0123456789"), std::string::npos) << constant[1];
 }
 
-TEST_P(PropertyPagesTest, ColumnPageRunsOnlyQueries) {
+// The marks of a field's description: nullability from its attributes, the
+// two provider properties only when told and true.
+TEST(ColumnPageFieldsTest, MarksFollowTheFieldDescriptions) {
+  vantrel::test::QtTestApp::Create();
+  CColumnPage page;
+  const std::vector<ado::FieldInfo> fields = {
+      {"", ado::adInteger, 4, ado::adFldMayBeNull, true, false},
+      {"c", ado::adVarWChar, 10, 0, std::nullopt, true},
+      {"c", ado::adChar, 3, 0, false, std::nullopt},
+  };
+  page.ShowQueryFields(fields);
+  EXPECT_EQ(Headers(page), (std::vector<std::string>{"名前", "", "c", "c"}));
+  EXPECT_EQ(PageColumn(page, 0), kLabels);
+  EXPECT_EQ(PageColumn(page, 1), (std::vector<std::string>{"int", "4", "○", "○", "－"}));
+  EXPECT_EQ(PageColumn(page, 2), (std::vector<std::string>{"varchar", "10", "－", "－", "○"}));
+  EXPECT_EQ(PageColumn(page, 3), (std::vector<std::string>{"char", "3", "－", "－", "－"}));
+  // No fields: the five labels alone.
+  page.ShowQueryFields({});
+  EXPECT_EQ(Headers(page), std::vector<std::string>{"名前"});
+  EXPECT_EQ(PageColumn(page, 0), kLabels);
+}
+
+// The page never runs a text: a statement, a query or a name that is no
+// table leaves the five labels, and the statement has not run.
+TEST_P(PropertyPagesTest, ColumnPageNeverRunsTheText) {
   CColumnPage& page = *m_tab->ColumnPage();
   const std::string update = "UPDATE " + Table() + " SET 氏名 = '変更'";
-  for (const std::string& text : {update, std::string("no_such_table"), std::string("SELECT * FROM no_such_table")}) {
+  for (const std::string& text :
+       {update, std::string("no_such_table"), "SELECT 番号 FROM " + Table(), std::string("SELECT * FROM no_such_table")}) {
     page.ShowColumnInfo(&m_db, Table().c_str());
     page.ShowColumnInfo(&m_db, text.c_str());
     EXPECT_EQ(Headers(page), std::vector<std::string>{"名前"}) << text;
