@@ -26,8 +26,7 @@ bool IsOccupiedByNonRegularFile(const std::string& path) {
 }
 
 std::string NotRegularFileMessage(const std::string& path) {
-  return "「" + path + "」は通常のファイルではないため、Vantrelのロックファイル・一時ファイルとして使えません。"
-         "このファイルを削除してください。";
+  return "「" + path + "」は通常のファイルではないため、Vantrelはこのファイルを使えません。削除してください。";
 }
 
 }  // namespace vantrel::files

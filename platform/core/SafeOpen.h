@@ -22,8 +22,8 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);
 // device, a symbolic link) sits at path.
 bool IsOccupiedByNonRegularFile(const std::string& path);
 
-// The message shown when such a thing sits where the program keeps a lock or
-// temporary file of its own.
+// The message shown when such a thing sits where the program keeps a file of
+// its own (a lock, the temporary journal, the key).
 std::string NotRegularFileMessage(const std::string& path);
 
 }  // namespace vantrel::files

@@ -190,7 +190,10 @@ class LockedJournal {
   // The journal with only entries: a new file renamed over it, or no file at
   // all when nothing is left.
   bool Replace(const std::vector<Entry>& entries) const {
-    if (entries.empty()) return unlink(m_path.c_str()) == 0;
+    if (entries.empty()) {
+      RemoveLeftoverRewrite();
+      return unlink(m_path.c_str()) == 0;
+    }
     std::string text;
     for (const Entry& entry : entries) text += entry.line;
     const std::string fresh = m_path + ".new";
