@@ -30,6 +30,9 @@ bool CExportFile::Open(const std::string& path, std::string* error) {
   m_path = path;
   m_utf8 = false;
   m_buffer.reserve(kBufferSize + 4096);
+  // Exports killed earlier may have left large temporaries in this folder.
+  const std::size_t slash = path.rfind('/');
+  vantrel::files::RemoveStaleTemporaries(slash == std::string::npos ? "." : path.substr(0, slash + 1));
   return m_file.Open(path) || Fail(errno, error);
 }
 
@@ -65,7 +68,7 @@ bool CExportFile::SwitchToUtf8(std::string* error) {
   // Everything so far is cp932 that reads back exactly; pieces end at line
   // ends and no cp932 trail byte is a line feed, so it converts line by line.
   if (!Flush(error)) return false;
-  const int reader = open(m_file.TemporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+  const int reader = m_file.OpenTemporaryForReading();
   if (reader < 0) return Fail(errno, error);
   vantrel::files::AtomicFileWriter converted;
   if (!converted.Open(m_path)) {

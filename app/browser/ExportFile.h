@@ -1,9 +1,9 @@
 #pragma once
 // CExportFile: a text file written piece by piece that replaces its target
 // only once it is complete. The pieces go to a temporary file in the target's
-// folder, named as the program's other whole-file writes name theirs (so the
-// start-up clean-up removes one a crash left behind), and Commit renames it
-// over the target. An export that fails or is abandoned leaves the target as
+// folder, named and recorded as the program's other whole-file writes do
+// theirs (so the next start, or the next export to that folder, removes one a
+// crash left behind), and Commit renames it over the target. An export that fails or is abandoned leaves the target as
 // it was.
 //
 // Text arrives as UTF-8, each piece ending at a line end. The file is cp932

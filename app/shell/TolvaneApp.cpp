@@ -9,7 +9,12 @@
 #include "app/shell/TolvaneDoc.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BaseFolder.h"
+#include "platform/core/ExecuteEvent.h"
+#include "platform/core/ProtectedData.h"
+#include "platform/core/SafeOpen.h"
+#include "platform/core/TemporaryJournal.h"
 #include "platform/ui/FileChooser.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 
 namespace {
@@ -33,8 +38,10 @@ CTolvaneApp::CTolvaneApp(std::string baseFolder)
       m_dbList(m_baseFolder + "DBList.dat"),
       m_serverList(m_baseFolder + "ServerList.dat"),
       m_userList(m_baseFolder + "UserList.dat"),
-      m_previousCurrent(g_currentApp) {
+      m_previousCurrent(g_currentApp),
+      m_journalPath(m_baseFolder + std::string(vantrel::files::TemporaryJournal::kFileName)) {
   g_currentApp = this;
+  m_previousJournal = vantrel::files::TemporaryJournal::Use(m_journalPath);
   SetCommandHandler(ID_APP_ABOUT, [this] { OnAppAbout(); });
   SetCommandHandler(ID_APP_NEW_INSTANCE, [this] { OnNewInstance(); });
   SetCommandHandler(ID_FILE_NEW, [this] { OnFileNew(); });
@@ -46,13 +53,37 @@ CTolvaneApp::~CTolvaneApp() {
   if (g_currentApp == this) {
     g_currentApp = m_previousCurrent;
   }
+  if (vantrel::files::TemporaryJournal::InUse() == m_journalPath) {
+    vantrel::files::TemporaryJournal::Use(m_previousJournal);
+  }
 }
 
 CTolvaneApp* CTolvaneApp::Current() { return g_currentApp; }
 
-bool CTolvaneApp::InitInstance() {
-  // Saves cut short by a crash or a kill leave their temporary files behind.
+void CTolvaneApp::RemoveLeftovers() const {
+  // Saves and exports cut short by a crash or a kill leave their temporary
+  // files behind, exports in whatever folder the user chose.
+  vantrel::files::TemporaryJournal(m_journalPath).RemoveAbandoned();
   vantrel::files::RemoveStaleTemporaries(m_baseFolder);
+}
+
+void CTolvaneApp::WarnAboutBlockedPaths() const {
+  // These are never waited on or written through, and the program works on
+  // without them (saves unlocked, temporaries unrecorded, passwords not
+  // stored), so the user should know what stands in the way.
+  const std::string paths[] = {vantrel::files::UpdateLock::LockPathOf(m_settingsPath), m_journalPath,
+                               vantrel::platform::ExecuteEvent().LockPath(), vantrel::protect::KeyFilePath()};
+  for (const std::string& path : paths) {
+    if (vantrel::files::IsOccupiedByNonRegularFile(path)) {
+      vantrel::ui::MessageBox(m_mainWindow, vantrel::files::NotRegularFileMessage(path), "",
+                              vantrel::ui::MB_OK | vantrel::ui::MB_ICONEXCLAMATION);
+    }
+  }
+}
+
+bool CTolvaneApp::InitInstance() {
+  RemoveLeftovers();
+  WarnAboutBlockedPaths();
   LoadSettings();
   auto frame = std::make_unique<CMainFrame>(*this);
   if (!frame->Create()) {

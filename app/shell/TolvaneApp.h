@@ -23,7 +23,9 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
  public:
   // An application on the process's base folder (vantrel::paths::BaseFolder()).
   CTolvaneApp();
-  // An application whose files live in baseFolder (a '/' is added when missing).
+  // An application whose files live in baseFolder (a '/' is added when
+  // missing). From here on the temporaries of the process are recorded in the
+  // journal of that folder.
   explicit CTolvaneApp(std::string baseFolder);
   ~CTolvaneApp() override;
 
@@ -31,8 +33,12 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
   // still exists, or null.
   static CTolvaneApp* Current();
 
-  // Start-up: loads the settings, creates the main frame with its views and
-  // shows it. False when the frame could not be created.
+  // Start-up: removes what writers killed earlier left behind (temporaries
+  // the journal records, in any folder; unheld lock files of the base
+  // folder), tells the user when something that is not a regular file sits at
+  // a lock or journal path of the program, loads the settings, creates the
+  // main frame with its views and shows it. False when the frame could not
+  // be created.
   bool InitInstance();
   // The main frame from InitInstance until ExitInstance, or null.
   CMainFrame* MainFrame() const { return m_mainFrame.get(); }
@@ -89,6 +95,8 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
 
  private:
   void SaveList(const CNameList& list);
+  void RemoveLeftovers() const;
+  void WarnAboutBlockedPaths() const;
 
   std::string m_baseFolder;
   std::string m_settingsPath;
@@ -99,4 +107,6 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
   QPointer<QWidget> m_mainWindow;
   std::unique_ptr<CMainFrame> m_mainFrame;
   CTolvaneApp* m_previousCurrent = nullptr;
+  std::string m_journalPath;
+  std::string m_previousJournal;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel::applog {
@@ -85,9 +86,15 @@ void WriteLogLine(const char* path, const char* text) noexcept {
     // O_APPEND and one write() per line: the kernel places each line at the
     // end as a whole, so concurrent writers (threads or processes) never
     // interleave inside a line and no lock is needed. O_CREAT makes the file
-    // but never the folder.
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // but never the folder. A FIFO or a symbolic link at the path is neither
+    // waited on nor written through: only a regular file takes the line.
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (fd < 0) {
+      return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
       return;
     }
     ssize_t written;

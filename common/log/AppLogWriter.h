@@ -8,7 +8,9 @@
 //
 // Line format: "%Y/%m/%d %H:%M:%S : text" followed by CR LF, appended with one
 // write so that lines from several threads never interleave. The Log folder is
-// never created; every file error is swallowed. Any thread.
+// never created; every file error is swallowed, and a log path that holds
+// anything but a regular file (a FIFO, a symbolic link) is left alone. Any
+// thread.
 
 #include <atomic>
 #include <string>

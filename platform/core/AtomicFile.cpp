@@ -9,11 +9,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/SafeOpen.h"
+#include "platform/core/TemporaryJournal.h"
 #include "platform/core/TextCodec.h"
 
 namespace vantrel::files {
@@ -35,13 +36,19 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writing through a symbolic link replaces the file it points to, not the link.
+// Writing through a symbolic link replaces the file it points to, not the
+// link. The result is absolute, so that the journal's record of the temporary
+// means the same file to every process.
 std::string ResolveTarget(const std::string& path) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  }
+  if (path.starts_with('/')) return path;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  return std::string(folder) + "/" + path;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -59,16 +66,32 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Creates a new, empty temporary file next to target. Its name starts with a
-// dot so a folder listing for "*.sql" never shows a write in progress, and
-// carries the process id so that RemoveStaleTemporaries knows its writer.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& tempPath) {
+// Creates a new, empty temporary file next to target, recorded in journal
+// (when not empty) before it exists, so that no crash can leave it unrecorded.
+// Its name starts with a dot so a folder listing for "*.sql" never shows a
+// write in progress, and carries the process id as the program's mark. The
+// writer's flock on it tells the clean-up of any process that it is in use.
+int CreateTemporary(const std::string& target, mode_t mode, const std::string& journal, std::string& tempPath,
+                    bool& recorded) {
   thread_local std::mt19937_64 generator{std::random_device{}()};
   const std::string prefix = FolderOf(target) + "/." + NameOf(target) + "." + std::to_string(getpid()) + "-";
+  const TemporaryJournal records(journal);
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = prefix + std::to_string(generator() % 1000000000ULL) + std::string(kTemporarySuffix);
-    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    recorded = records.Add(tempPath);
+    // O_EXCL: whatever already sits at the name (a FIFO, a link) is never opened.
+    const int fd = OpenRegularFile(tempPath, O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    const int saved = errno;
+    if (recorded) records.Remove(tempPath);
+    recorded = false;
+    if (saved != EEXIST) {
+      errno = saved;
+      return -1;
+    }
   }
   errno = EEXIST;
   return -1;
@@ -83,9 +106,11 @@ AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept
     Abort();
     m_target = std::move(other.m_target);
     m_tempPath = std::move(other.m_tempPath);
+    m_journal = std::move(other.m_journal);
     m_fd = other.m_fd;
     other.m_fd = -1;
     other.m_tempPath.clear();
+    other.m_journal.clear();
   }
   return *this;
 }
@@ -93,12 +118,38 @@ AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept
 bool AtomicFileWriter::Open(const std::string& path, mode_t mode) {
   Abort();
   m_target = ResolveTarget(path);
-  m_fd = CreateTemporary(m_target, mode, m_tempPath);
+  const std::string journal = TemporaryJournal::InUse();
+  bool recorded = false;
+  m_fd = CreateTemporary(m_target, mode, journal, m_tempPath, recorded);
   if (m_fd < 0) {
     m_tempPath.clear();
     return false;
   }
+  if (recorded) m_journal = journal;
   return true;
+}
+
+int AtomicFileWriter::OpenTemporaryForReading() const {
+  if (m_fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  const int reader = OpenRegularFile(m_tempPath, O_RDONLY);
+  if (reader < 0) return -1;
+  struct stat written {};
+  struct stat opened {};
+  if (fstat(m_fd, &written) != 0 || fstat(reader, &opened) != 0 || written.st_dev != opened.st_dev ||
+      written.st_ino != opened.st_ino) {
+    close(reader);
+    errno = EINVAL;
+    return -1;
+  }
+  return reader;
+}
+
+void AtomicFileWriter::Unrecord() {
+  if (!m_journal.empty()) TemporaryJournal(m_journal).Remove(m_tempPath);
+  m_journal.clear();
 }
 
 bool AtomicFileWriter::Fail() {
@@ -130,6 +181,7 @@ bool AtomicFileWriter::Commit(bool keepExistingMode) {
   const int fd = m_fd;
   m_fd = -1;
   if (close(fd) != 0 || rename(m_tempPath.c_str(), m_target.c_str()) != 0) return Fail();
+  Unrecord();
   m_tempPath.clear();
   // Make the rename itself durable; the content is already on disk, so a
   // failure here is not reported as a failed write.
@@ -148,6 +200,7 @@ void AtomicFileWriter::Abort() {
   }
   if (!m_tempPath.empty()) {
     unlink(m_tempPath.c_str());
+    Unrecord();
     m_tempPath.clear();
   }
 }
@@ -210,13 +263,16 @@ bool WriteTextFile(const std::string& path, std::string_view utf8, std::string* 
   return WriteFileAtomic(path, codec::EncodeFileText(codec::ToCrLf(utf8)), error);
 }
 
-UpdateLock::UpdateLock(const std::string& path) {
+std::string UpdateLock::LockPathOf(const std::string& path) {
   const std::string target = ResolveTarget(path);
-  m_lockPath = FolderOf(target) + "/." + NameOf(target) + std::string(kLockSuffix);
+  return FolderOf(target) + "/." + NameOf(target) + std::string(kLockSuffix);
+}
+
+UpdateLock::UpdateLock(const std::string& path) : m_lockPath(LockPathOf(path)) {
   for (;;) {
     // Read-only is enough for flock(), and lets a lock file left by another
     // user who shares the folder be taken too.
-    m_fd = open(m_lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    m_fd = OpenRegularFile(m_lockPath, O_RDONLY | O_CREAT, 0666);
     if (m_fd < 0) return;
     int locked;
     do {
@@ -257,9 +313,29 @@ bool IsAllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The process id in a temporary's name ".<name>.<pid>-<random><suffix>", or
-// 0 when the name is not of that form.
-pid_t WriterOfTemporary(std::string_view name) {
+// Removes a lock file when nobody holds it, with the same rule as
+// UpdateLock's release: only while holding it. A lock file of the program is
+// always empty and belongs to whoever made it.
+bool RemoveUnheldLock(const std::string& path) {
+  const int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat lockedInfo {};
+  if (fstat(fd, &lockedInfo) == 0 && lockedInfo.st_size == 0 && lockedInfo.st_uid == geteuid() &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    struct stat namedInfo {};
+    if (lstat(path.c_str(), &namedInfo) == 0 && lockedInfo.st_ino == namedInfo.st_ino &&
+        lockedInfo.st_dev == namedInfo.st_dev) {
+      removed = unlink(path.c_str()) == 0;
+    }
+  }
+  close(fd);
+  return removed;
+}
+
+}  // namespace
+
+pid_t WriterOfTemporaryName(std::string_view name) {
   if (!name.starts_with('.') || !name.ends_with(kTemporarySuffix)) return 0;
   name.remove_suffix(kTemporarySuffix.size());
   const std::size_t dash = name.rfind('-');
@@ -271,57 +347,16 @@ pid_t WriterOfTemporary(std::string_view name) {
   return static_cast<pid_t>(std::stol(std::string(pid)));
 }
 
-// Temporaries of earlier versions: ".<name>.tmp<digits>", no writer recorded.
-bool IsOlderTemporary(std::string_view name) {
-  const std::size_t tmp = name.rfind(".tmp");
-  return name.starts_with('.') && tmp != std::string_view::npos && tmp > 0 && IsAllDigits(name.substr(tmp + 4));
-}
-
-bool ProcessExists(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
-
-// Removes a lock file when nobody holds it, with the same rule as
-// UpdateLock's release: only while holding it.
-bool RemoveUnheldLock(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  bool removed = false;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    struct stat lockedInfo {};
-    struct stat namedInfo {};
-    if (fstat(fd, &lockedInfo) == 0 && lstat(path.c_str(), &namedInfo) == 0 &&
-        lockedInfo.st_ino == namedInfo.st_ino && lockedInfo.st_dev == namedInfo.st_dev) {
-      removed = unlink(path.c_str()) == 0;
-    }
-  }
-  close(fd);
-  return removed;
-}
-
-}  // namespace
-
-int RemoveStaleTemporaries(const std::string& folder, std::time_t now) {
-  constexpr std::time_t kQuietWriter = 60;
-  constexpr std::time_t kAbandoned = 24 * 60 * 60;
+int RemoveStaleTemporaries(const std::string& folder) {
+  int removed = TemporaryJournal(TemporaryJournal::InUse()).RemoveAbandoned(folder.empty() ? "." : folder);
   DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return 0;
+  if (dir == nullptr) return removed;
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  int removed = 0;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (!name.starts_with('.')) continue;
-    const std::string path = prefix + std::string(name);
-    if (name.ends_with(kLockSuffix) && name.size() > kLockSuffix.size() + 1) {
-      if (RemoveUnheldLock(path)) ++removed;
-      continue;
-    }
-    const pid_t writer = WriterOfTemporary(name);
-    if (writer == 0 && !IsOlderTemporary(name)) continue;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    const std::time_t quiet = now - info.st_mtime;
-    const bool writerGone = writer == 0 || !ProcessExists(writer);
-    if ((writerGone && quiet >= kQuietWriter) || quiet >= kAbandoned) {
-      if (unlink(path.c_str()) == 0) ++removed;
+    if (name.starts_with('.') && name.ends_with(kLockSuffix) && name.size() > kLockSuffix.size() + 1 &&
+        RemoveUnheldLock(prefix + std::string(name))) {
+      ++removed;
     }
   }
   closedir(dir);

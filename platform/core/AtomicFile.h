@@ -4,7 +4,6 @@
 // replaces the target with rename(). On any failure (full disk, no rights) the
 // target keeps its previous content and the temporary is removed. Any thread.
 
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -13,14 +12,19 @@
 namespace vantrel::files {
 
 // Temporary files are named ".<target name>.<writer's process id>-<random>"
-// followed by this suffix, so that those of a killed writer can be told from
-// everything else in the folder.
+// followed by this suffix. While a temporary journal is in use (see
+// TemporaryJournal) each one is recorded there before it is made, and its
+// writer holds an flock on it until it is renamed or removed.
 inline constexpr std::string_view kTemporarySuffix = ".vantrel-tmp";
 // The most bytes a temporary's name adds to its target's name: two dots, a
 // process id of up to ten digits, a dash and up to nine random digits.
 inline constexpr std::size_t kTemporaryNameOverhead = 2 + 10 + 1 + 9 + kTemporarySuffix.size();
 // Lock files of UpdateLock are named ".<target name>" followed by this suffix.
 inline constexpr std::string_view kLockSuffix = ".vantrel-lock";
+
+// The writer's process id in a temporary's name, or 0 when name (without
+// folder) is not of the program's temporary naming.
+pid_t WriterOfTemporaryName(std::string_view name);
 
 // Replaces path's content with bytes. Returns false on failure; *error (when
 // given) receives the system's text for the failure.
@@ -58,14 +62,19 @@ class AtomicFileWriter {
   void Abort();
 
   bool IsOpen() const { return m_fd >= 0; }
-  // The temporary's path while open, for reading back what was written.
+  // The temporary's path while open (absolute).
   const std::string& TemporaryPath() const { return m_tempPath; }
+  // A new descriptor for reading back what was written; -1 with errno when
+  // not open or when the temporary's name no longer leads to this file.
+  int OpenTemporaryForReading() const;
 
  private:
   bool Fail();
+  void Unrecord();
 
   std::string m_target;
   std::string m_tempPath;
+  std::string m_journal;  // where m_tempPath is recorded; empty when it is not
   int m_fd = -1;
 };
 
@@ -82,11 +91,15 @@ bool WriteTextFile(const std::string& path, std::string_view utf8, std::string* 
 // target. The lock file is removed when the lock is released, and one left by
 // a killed process is simply taken over. Blocks until the lock is free.
 // IsHeld() is false when the lock file cannot be made (a folder without write
-// rights, where the write that follows fails anyway); the caller then goes on
-// unlocked, as it does on a file system without flock(). Any thread.
+// rights, where the write that follows fails anyway) or something else than a
+// regular file sits at its path (a FIFO, a symbolic link: never opened
+// through, never waited on); the caller then goes on unlocked, as it does on a
+// file system without flock(). Any thread.
 class UpdateLock {
  public:
   explicit UpdateLock(const std::string& path);
+  // The lock file that guards path.
+  static std::string LockPathOf(const std::string& path);
   ~UpdateLock();
   UpdateLock(const UpdateLock&) = delete;
   UpdateLock& operator=(const UpdateLock&) = delete;
@@ -99,12 +112,11 @@ class UpdateLock {
   bool m_held = false;
 };
 
-// Removes, from folder, temporary and lock files of this program's naming that
-// no writer will come back for: a temporary whose writing process no longer
-// exists and that was not touched for a minute, or any of them untouched for a
-// day (the process id may have been reused); a lock file nobody holds. now is
-// the time the ages are measured from. Returns the number of files removed.
-// Other files are never touched. Any thread.
-int RemoveStaleTemporaries(const std::string& folder, std::time_t now = std::time(nullptr));
+// Removes, from folder, what killed writers left behind: the temporaries that
+// the journal in use records there and whose writer has gone (see
+// TemporaryJournal::RemoveAbandoned), and empty lock files of this user of the
+// program's lock naming that nobody holds. Nothing else is touched, whatever
+// its name. Returns the number of files removed. Any thread.
+int RemoveStaleTemporaries(const std::string& folder);
 
 }  // namespace vantrel::files

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/SafeOpen.h"
+
 namespace vantrel::platform {
 namespace {
 
@@ -55,7 +57,7 @@ bool NamedEvent::Set() {
   std::lock_guard lock(m_mutex);
   if (m_holdFd >= 0) return true;
   if (IsSharedTmpFallback(m_folder) && !EnsurePrivateFolder(m_folder)) return false;
-  const int fd = open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = vantrel::files::OpenRegularFile(m_lockPath, O_RDWR | O_CREAT, 0600);
   if (fd < 0) return false;
   // A shared lock, so several processes can hold the event at once. Only a
   // probe of IsSet takes the exclusive lock, and only for an instant, so a
@@ -89,7 +91,9 @@ bool NamedEvent::IsSet() const {
   }
   // A separate open file description: flock() locks belong to the
   // description, so this probe also conflicts with holds of this process.
-  const int fd = open(m_lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Whatever else sits at the path is never waited on: the editor asks from
+  // the UI thread.
+  const int fd = vantrel::files::OpenRegularFile(m_lockPath, O_RDONLY);
   if (fd < 0) return false;
   bool held = false;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {

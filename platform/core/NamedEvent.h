@@ -23,13 +23,14 @@ class NamedEvent {
   NamedEvent& operator=(const NamedEvent&) = delete;
 
   // Sets the event on behalf of this process; setting it again is harmless.
-  // Returns false when the lock file cannot be made or locked.
+  // Returns false when the lock file cannot be made or locked, or something
+  // else than a regular file sits at its path.
   bool Set();
   // Withdraws this process's hold; harmless when not set. The event stays set
   // while another process still holds it.
   void Reset();
   // True when this or any other process holds the event. Never blocks; false
-  // when the lock file does not exist or cannot be opened.
+  // when the lock file does not exist, cannot be opened or is not a regular file.
   bool IsSet() const;
 
   // Path of the lock file behind the event.

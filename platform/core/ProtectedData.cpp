@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/core/BaseFolder.h"
+#include "platform/core/SafeOpen.h"
 
 namespace vantrel::protect {
 namespace {
@@ -52,7 +53,8 @@ bool KeyFileIsPrivate(int fd) {
 }
 
 bool ReadKey(const std::string& path, Key& key) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // A FIFO at the key's path is refused at once, never waited on.
+  const int fd = files::OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
   if (!KeyFileIsPrivate(fd)) {
     close(fd);
@@ -96,7 +98,7 @@ bool CreateKey(const std::string& path, Key& key) {
   if (!paths::EnsureFolder(folder, 0700)) return false;
   std::random_device random;
   const std::string tempPath = path + ".new" + std::to_string(random());
-  const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = files::OpenRegularFile(tempPath, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return false;
   randombytes_buf(key.data(), key.size());
   const bool written = WriteAll(fd, key.data(), key.size()) && fsync(fd) == 0;

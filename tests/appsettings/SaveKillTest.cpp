@@ -1,11 +1,10 @@
 // A child process saves in a loop and is killed with SIGKILL at random
 // moments: afterwards the file must hold the old record or the new one whole,
 // never a mix, and the temporaries of the killed saves must be recognised as
-// stale.
+// stale, with nothing else left behind.
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -23,6 +22,7 @@
 #include "app/connection/LoginSet.h"
 #include "app/shell/Settings.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/TemporaryJournal.h"
 #include "tests/appsettings/AppFixture.h"
 
 namespace {
@@ -97,14 +97,17 @@ constexpr int kKills = 30;
 class SaveKillTest : public vantrel::test::AppFixture {
  protected:
   // After the kills: what is left besides files are the temporaries and the
-  // lock file of killed writers, and they go once they are a minute old.
+  // lock file of killed writers and the journal that records them (perhaps
+  // with a rewrite cut short), and a clean-up removes them all at once.
   void ExpectOnlyStaleTemporariesLeft(const std::vector<std::string>& files) {
+    const std::string journal(vantrel::files::TemporaryJournal::kFileName);
     for (const std::string& name : OtherFiles(m_home.Path(), files)) {
-      EXPECT_TRUE(name.starts_with(".") && (name.ends_with(vantrel::files::kTemporarySuffix) ||
-                                            name.ends_with(vantrel::files::kLockSuffix)))
+      EXPECT_TRUE(name == journal || name == journal + ".new" ||
+                  (name.starts_with(".") && (name.ends_with(vantrel::files::kTemporarySuffix) ||
+                                             name.ends_with(vantrel::files::kLockSuffix))))
           << name;
     }
-    vantrel::files::RemoveStaleTemporaries(m_home.Path(), std::time(nullptr) + 60);
+    vantrel::files::RemoveStaleTemporaries(m_home.Path());
     EXPECT_TRUE(OtherFiles(m_home.Path(), files).empty());
   }
 };

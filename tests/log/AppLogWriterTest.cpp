@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,48 @@ TEST_F(AppLogWriterTest, ConcurrentWritersNeverInterleaveInsideALine) {
     EXPECT_EQ(n, next[t]);
     next[t] = n + 1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Something else at the log's path: a FIFO without a reader would block the
+// open for ever, one with a reader would swallow lines, and a link would
+// send them into another file. None of them is written to or waited on.
+TEST_F(AppLogWriterTest, LogPathHoldingSomethingElseIsLeftAlone) {
+  MakeLogDir();
+  const fs::path log = LogDir() / "AppLog.txt";
+  const fs::path victim = m_home / "victim.txt";
+  const struct {
+    const char* what;
+    bool fifo;
+  } cases[] = {{"FIFO", true}, {"link", false}};
+  SetSwitches(1, 1, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(log);
+    std::ofstream(victim, std::ios::binary) << "keep";
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink(victim, log);
+    }
+    alarm(30);  // ends the program instead of hanging when the open blocks
+    vantrel::applog::WriteAppLog("line");
+    alarm(0);
+    EXPECT_EQ(ReadAll(victim), "keep");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(log)));
+  }
+  // With a reader on the FIFO the open succeeds; still no line goes into it.
+  fs::remove(log);
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  vantrel::applog::WriteAppLog("line");
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
 }
 
 }  // namespace

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +29,16 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Ends the test program when the code under test blocks, instead of letting
+// it hang until the test runner gives up.
+class BlockGuard {
+ public:
+  BlockGuard() { alarm(30); }
+  ~BlockGuard() { alarm(0); }
+  BlockGuard(const BlockGuard&) = delete;
+  BlockGuard& operator=(const BlockGuard&) = delete;
+};
 
 std::string Get(const std::string& path) {
   std::string bytes;
@@ -141,53 +150,28 @@ TEST(AtomicFileTest, TextFilesAreCp932WithCrLf) {
   EXPECT_EQ(text, "𠮷\n");
 }
 
-// The id of a process that has ended.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
-// Only files of the program's own temporary and lock naming go, and only once
-// nobody will come back for them.
-TEST(AtomicFileTest, StaleTemporariesAndLocksAreRemovedAndNothingElse) {
+// Lock files: only empty ones of the program's naming that nobody holds go;
+// anything else of that naming, whatever it is, stays untouched.
+TEST(AtomicFileTest, OnlyUnheldLockFilesAreRemoved) {
   test::TempFolder folder;
-  const std::string dead = std::to_string(EndedProcess());
-  const std::string alive = std::to_string(getpid());
-  const std::string suffix(kTemporarySuffix);
-  const std::string deadWriter = ".Vantrel.ini." + dead + "-123" + suffix;
-  const std::string liveWriter = ".a.lsd." + alive + "-5" + suffix;
-  const std::string olderNaming = ".DBList.dat.tmp123456";
-  const std::string unheldLock = ".Vantrel.ini" + std::string(kLockSuffix);
-  const std::string heldLock = ".Other.ini" + std::string(kLockSuffix);
-  const std::vector<std::string> others = {
-      "Vantrel.ini", "a.lsd",  "x" + suffix, ".x" + suffix, ".y.ini.12-ab" + suffix, ".notes.tmp", "backup.tmp1",
-      ".tmp12",      "DBList.dat.tmp123"};
-  for (const std::string& name : others) Put(folder / name, "keep");
-  for (const std::string& name : {deadWriter, liveWriter, olderNaming, unheldLock}) Put(folder / name, "");
-  std::filesystem::create_directories(folder / (".d.ini." + dead + "-1" + suffix));
-  const UpdateLock holder(folder / "Other.ini");
+  const std::string lock(kLockSuffix);
+  const UpdateLock holder(folder / "Held.ini");
   ASSERT_TRUE(holder.IsHeld());
+  Put(folder / (".Vantrel.ini" + lock), "");
+  Put(folder / (".Full.ini" + lock), "not a lock of ours");
+  Put(folder / "Elsewhere.txt", "");
+  std::filesystem::create_symlink("Elsewhere.txt", folder / (".Link.ini" + lock));
+  std::filesystem::create_directory(folder / (".Dir.ini" + lock));
+  ASSERT_EQ(mkfifo((folder / (".pipe" + lock)).c_str(), 0600), 0);
+  const std::vector<std::string> others = {"lock" + lock, lock, ".notes.tmp", ".bashrc.tmp12345", ".profile.tmp7"};
+  for (const std::string& name : others) Put(folder / name, "");
 
   std::vector<std::string> expected = others;
-  expected.insert(expected.end(), {deadWriter, liveWriter, olderNaming, heldLock, ".d.ini." + dead + "-1" + suffix});
+  expected.insert(expected.end(), {".Held.ini" + lock, ".Full.ini" + lock, "Elsewhere.txt", ".Link.ini" + lock,
+                                   ".Dir.ini" + lock, ".pipe" + lock});
   std::sort(expected.begin(), expected.end());
-  const std::time_t now = std::time(nullptr);
-  EXPECT_EQ(RemoveStaleTemporaries(folder.Path(), now), 1);  // the lock nobody holds
+  EXPECT_EQ(RemoveStaleTemporaries(folder.Path()), 1);
   EXPECT_EQ(NamesIn(folder.Path()), expected);
-
-  // A minute later the dead writer's and the older naming's temporaries are stale.
-  for (const std::string& gone : {deadWriter, olderNaming}) std::erase(expected, gone);
-  EXPECT_EQ(RemoveStaleTemporaries(folder.Path() + "/", now + 60), 2);
-  EXPECT_EQ(NamesIn(folder.Path()), expected);
-
-  // A day later a live id counts as reused; the held lock and other files stay.
-  std::erase(expected, liveWriter);
-  EXPECT_EQ(RemoveStaleTemporaries(folder.Path(), now + 24 * 3600), 1);
-  EXPECT_EQ(NamesIn(folder.Path()), expected);
-  for (const std::string& name : others) EXPECT_EQ(Get(folder / name), "keep") << name;
-
   EXPECT_EQ(RemoveStaleTemporaries(folder / "missing"), 0);
 }
 
@@ -208,6 +192,38 @@ TEST(AtomicFileTest, UpdateLockFileLivesOnlyWhileHeld) {
   }
   EXPECT_TRUE(NamesIn(folder.Path()).empty());
   EXPECT_FALSE(UpdateLock(folder / "missing/s.ini").IsHeld());
+}
+
+// Whatever else sits at a lock path is neither waited on (a FIFO without a
+// writer would block an open for ever) nor written through, nor removed.
+TEST(AtomicFileTest, UpdateLockRefusesWhatIsNotARegularFile) {
+  const auto fifo = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); };
+  const auto link = [](const std::string& path) { std::filesystem::create_symlink("elsewhere/target", path); };
+  const auto dangling = [](const std::string& path) { std::filesystem::create_symlink("nowhere", path); };
+  const auto folderAt = [](const std::string& path) { std::filesystem::create_directory(path); };
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {{"FIFO", fifo}, {"link to a file", link}, {"dangling link", dangling}, {"folder", folderAt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder folder;
+    folder.AddFile("elsewhere/target", "keep");
+    const std::string lockPath = UpdateLock::LockPathOf(folder / "s.ini");
+    EXPECT_EQ(lockPath, folder / (".s.ini" + std::string(kLockSuffix)));
+    c.make(lockPath);
+    const BlockGuard guard;
+    {
+      const UpdateLock lock(folder / "s.ini");
+      EXPECT_FALSE(lock.IsHeld());
+    }
+    std::error_code ignored;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(lockPath, ignored)));
+    EXPECT_EQ(Get(folder / "elsewhere/target"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder / "nowhere"));
+    // The write the lock guards goes on unlocked.
+    EXPECT_TRUE(WriteFileAtomic(folder / "s.ini", "saved"));
+  }
 }
 
 }  // namespace

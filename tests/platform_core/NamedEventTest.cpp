@@ -116,6 +116,32 @@ TEST_F(NamedEventTest, OtherProcessSeesOurEvent) {
   EXPECT_FALSE(childSees());
 }
 
+// A FIFO or a link at the event's lock path is never waited on (the editor
+// asks from the UI thread) nor written through: the event cannot be set and
+// reads as unset.
+TEST_F(NamedEventTest, LockPathHoldingSomethingElseNeverBlocks) {
+  const std::string target = m_folder / "elsewhere";
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path, const std::string& target);
+  } cases[] = {
+      {"FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"link", [](const std::string& path, const std::string& to) { std::filesystem::create_symlink(to, path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NamedEvent event("TEST_EVENT");
+    std::filesystem::remove(event.LockPath());
+    c.make(event.LockPath(), target);
+    alarm(30);  // ends the program instead of hanging when an open blocks
+    EXPECT_FALSE(event.IsSet());
+    EXPECT_FALSE(event.Set());
+    EXPECT_FALSE(event.IsSet());
+    alarm(0);
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
 TEST(NamedEventFolderTest, RuntimeFolderChoice) {
   test::TempFolder folder;
   const std::string fallback = "/tmp/vantrel-" + std::to_string(getuid());

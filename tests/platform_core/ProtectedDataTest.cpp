@@ -136,6 +136,24 @@ TEST_F(ProtectedDataTest, DamagedKeyFileIsNeverReplaced) {
   EXPECT_EQ(content, "short");
 }
 
+// A FIFO at the key's path is refused at once, like a damaged key, and stays.
+TEST_F(ProtectedDataTest, FifoAtKeyPathNeverBlocks) {
+  const std::string stored = ProtectOrFail("secret");
+  ASSERT_EQ(unlink(KeyFilePath().c_str()), 0);
+  ASSERT_EQ(mkfifo(KeyFilePath().c_str(), 0600), 0);
+  alarm(30);  // ends the program instead of hanging when an open blocks
+  std::string plain = "junk";
+  EXPECT_FALSE(UnprotectText(stored, plain));
+  EXPECT_TRUE(plain.empty());
+  std::string again = "unchanged";
+  EXPECT_FALSE(ProtectText("x", again));
+  EXPECT_EQ(again, "unchanged");
+  alarm(0);
+  struct stat info {};
+  ASSERT_EQ(lstat(KeyFilePath().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 // A key that others could read is narrowed to its owner before use (and
 // reported once); a key owned by someone else is never used.
 TEST_F(ProtectedDataTest, KeyFileOthersCouldReadIsNarrowedOrRefused) {
