@@ -471,7 +471,7 @@ TEST(PostgresScriptTest, ColumnsThatDifferOnlyInCaseKeepTheirOwnValues) {
   ASSERT_STREQ(db.GetError(), "");
   const Generated run = Generate(db, {}, {table});
   EXPECT_EQ(InsertLines(run.script),
-            std::vector<std::string>{"INSERT INTO " + table + " VALUES(1, 2, 'upper', 'lower')"})
+            std::vector<std::string>{"INSERT INTO [" + table + "] VALUES(1, 2, 'upper', 'lower')"})
       << run.script;
 }
 
