@@ -9,27 +9,38 @@
 
 namespace {
 
-// Block property holding the break that ends the block before; absent for
-// "\n". Kept on the following block because the document keeps the format of
-// the first block when two are joined and gives a split-off block the format
-// it is inserted with: the property then always describes the break it sits
-// behind.
+// Each line break other than "\n" is recorded on both blocks it separates:
+// as the break after the one and before the other. The document keeps one
+// block's format when it joins two (the first one's, or the second one's when
+// the first is empty), so after a join one of the survivor's two records may
+// be stale; the neighbours' records are not, and Repair restores it from them.
 constexpr int kBreakBefore = QTextFormat::UserProperty + 0x4C42;
+constexpr int kBreakAfter = kBreakBefore + 1;
 
-QChar BreakBefore(const QTextBlock& block) {
-  const QVariant value = block.blockFormat().property(kBreakBefore);
+QChar BreakRecord(const QTextBlock& block, int property) {
+  const QVariant value = block.blockFormat().property(property);
   return value.isValid() ? QChar(static_cast<char16_t>(value.toUInt())) : QChar(u'\n');
 }
 
-void SetBreakBefore(const QTextBlock& block, QChar c) {
-  if (BreakBefore(block) == c) return;
+// Joins the change to the edit that made the records stale, so that one
+// undo step takes back both.
+void SetBreakRecord(const QTextBlock& block, int property, QChar c) {
+  if (BreakRecord(block, property) == c) return;
   QTextBlockFormat format = block.blockFormat();
   if (c == u'\n') {
-    format.clearProperty(kBreakBefore);
+    format.clearProperty(property);
   } else {
-    format.setProperty(kBreakBefore, static_cast<uint>(c.unicode()));
+    format.setProperty(property, static_cast<uint>(c.unicode()));
   }
-  QTextCursor(block).setBlockFormat(format);
+  QTextCursor cursor(block);
+  cursor.joinPreviousEditBlock();
+  cursor.setBlockFormat(format);
+  cursor.endEditBlock();
+}
+
+void SetBreak(const QTextBlock& before, const QTextBlock& after, QChar c) {
+  SetBreakRecord(before, kBreakAfter, c);
+  SetBreakRecord(after, kBreakBefore, c);
 }
 
 }  // namespace
@@ -57,7 +68,7 @@ QString EditorText::Between(const QTextDocument* document, int start, int end) {
   }
   for (QTextBlock block = document->findBlock(start).next(); block.isValid() && block.position() <= end;
        block = block.next()) {
-    text[block.position() - 1 - start] = BreakBefore(block);
+    text[block.position() - 1 - start] = BreakRecord(block, kBreakBefore);
   }
   return text;
 }
@@ -68,7 +79,10 @@ QString EditorText::Whole(const QTextDocument* document) {
 
 void EditorText::Insert(QTextCursor& cursor, const QString& text) {
   cursor.beginEditBlock();
-  if (cursor.hasSelection()) cursor.removeSelectedText();
+  if (cursor.hasSelection()) {
+    cursor.removeSelectedText();
+    Repair(cursor.document(), cursor.position());
+  }
   // insertText splits at most breaks but keeps U+2028 inside the line, and
   // gives every new block the format of the one it splits.
   QString lines = text;
@@ -80,16 +94,28 @@ void EditorText::Insert(QTextCursor& cursor, const QString& text) {
     }
   }
   const int first = cursor.blockNumber();
-  const QChar inherited = BreakBefore(cursor.block());
   cursor.insertText(lines);
   if (!breaks.empty()) {
+    // The last new block has inherited the break after the split one.
     QTextBlock block = cursor.document()->findBlockByNumber(first);
     for (QChar c : breaks) {
-      block = block.next();
-      if (c != u'\n' || inherited != u'\n') SetBreakBefore(block, c);
+      const QTextBlock next = block.next();
+      SetBreak(block, next, c);
+      block = next;
     }
   }
   cursor.endEditBlock();
+}
+
+void EditorText::Repair(QTextDocument* document, int position) {
+  const QTextBlock block = document->findBlock(position);
+  if (!block.isValid()) return;
+  if (const QTextBlock previous = block.previous(); previous.isValid()) {
+    SetBreakRecord(block, kBreakBefore, BreakRecord(previous, kBreakAfter));
+  }
+  if (const QTextBlock next = block.next(); next.isValid()) {
+    SetBreakRecord(block, kBreakAfter, BreakRecord(next, kBreakBefore));
+  }
 }
 
 std::string EditorText::FromCrLf(std::string_view text) {

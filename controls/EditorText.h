@@ -38,6 +38,11 @@ class EditorText {
   // reads back as the same character.
   static void Insert(QTextCursor& cursor, const QString& text);
 
+  // Puts right what a join of two lines (a removal that started at position)
+  // may have left wrong in the record of the breaks around the joined line.
+  // An editor calls it on every change that removed text.
+  static void Repair(QTextDocument* document, int position);
+
   // Each CR LF pair becomes "\n"; a lone CR stays, as the line break it is.
   static std::string FromCrLf(std::string_view text);
   // Each "\n" becomes CR LF; every other character stays. The inverse of

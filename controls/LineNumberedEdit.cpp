@@ -32,6 +32,9 @@ LineNumberedEdit::LineNumberedEdit(QWidget* parent) : QPlainTextEdit(parent), m_
   setLineWrapMode(QPlainTextEdit::NoWrap);
   m_gutter->hide();
   connect(document(), &QTextDocument::contentsChanged, this, [this] { m_bModified = 1; });
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int) {
+    if (removed > 0) EditorText::Repair(document(), position);
+  });
   connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterWidth(); });
   connect(this, &QPlainTextEdit::updateRequest, this, &LineNumberedEdit::OnUpdateRequest);
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -233,6 +236,27 @@ void LineNumberedEdit::keyPressEvent(QKeyEvent* event) {
     // Shift+Enter would put a line separator inside the line: a second line
     // on screen without a number of its own.
     InsertRawText(QStringLiteral("\n"));
+    event->accept();
+    return;
+  }
+  // Joining two lines: done in an edit block, so that the repair of the break
+  // records joins it and one undo step takes back both.
+  const QTextCursor caret = textCursor();
+  const bool joinBack = event->key() == Qt::Key_Backspace && (mods == Qt::NoModifier || mods == Qt::ShiftModifier) &&
+                        caret.atBlockStart() && !caret.atStart();
+  const bool joinForward = event->key() == Qt::Key_Delete && mods == Qt::NoModifier && caret.atBlockEnd() && !caret.atEnd();
+  if (!isReadOnly() && !caret.hasSelection() && (joinBack || joinForward)) {
+    QTextCursor cursor = caret;
+    cursor.beginEditBlock();
+    if (joinBack) {
+      cursor.deletePreviousChar();
+    } else {
+      cursor.deleteChar();
+    }
+    EditorText::Repair(document(), cursor.position());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
     event->accept();
     return;
   }
