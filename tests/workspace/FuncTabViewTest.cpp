@@ -24,7 +24,6 @@
 #include "platform/core/ExecuteEvent.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/ReadFile.h"
-#include "tests/support/RuntimeFolder.h"
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace vantrel::test {
@@ -48,10 +47,6 @@ class HintProbe : public docview::View {
 
 class FuncTabViewTest : public FrameTest {
  protected:
-  // The tests set the execute event: other test programs running at the same
-  // time must not hold the same one.
-  static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
-
   CFuncTabView& View() { return *Frame().FuncTabView(); }
 
   std::vector<std::string> Titles() {
