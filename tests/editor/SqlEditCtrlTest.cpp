@@ -40,6 +40,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/PgServer.h"
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace {
@@ -57,6 +58,8 @@ std::string Slurp(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+enum class Backend { SqliteFile, SqliteOdbc, Postgres };
 
 class SqlEditCtrlTest : public ::testing::Test {
  protected:
@@ -83,20 +86,33 @@ class SqlEditCtrlTest : public ::testing::Test {
   }
 
   // Starts the program with its main frame and connects it to a SQLite file
-  // holding one small table.
-  void StartConnected() {
+  // holding one small table, directly or through its ODBC driver, or to the
+  // test PostgreSQL (false when there is none).
+  bool StartConnected(Backend backend = Backend::SqliteFile) {
     m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
-    ASSERT_TRUE(m_app->InitInstance());
-    const std::string file = m_temp / "data.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE t (id integer, name text); INSERT INTO t VALUES (1, 'a, b'), (2, 'c');", nullptr,
-                 nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_TRUE(Frame()->GetDatabase()->ConnectAccess(file.c_str(), "Microsoft.Jet.OLEDB.4.0"))
-        << Frame()->GetDatabase()->GetError();
+    EXPECT_TRUE(m_app->InitInstance());
+    CAdoDatabase* session = Frame()->GetDatabase();
+    if (backend == Backend::Postgres) {
+      const auto server = vantrel::test::PgServer::FromEnvironment();
+      if (!server) return false;
+      EXPECT_TRUE(session->ConnectODBC(server->OdbcConnectionString().c_str(), "", "", "")) << session->GetError();
+    } else {
+      const std::string file = m_temp / "data.db";
+      sqlite3* db = nullptr;
+      EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      sqlite3_exec(db, "CREATE TABLE t (id integer, name text); INSERT INTO t VALUES (1, 'a, b'), (2, 'c');", nullptr,
+                   nullptr, nullptr);
+      sqlite3_close(db);
+      if (backend == Backend::SqliteFile) {
+        EXPECT_TRUE(session->ConnectAccess(file.c_str(), "Microsoft.Jet.OLEDB.4.0")) << session->GetError();
+      } else {
+        const std::string odbc = "driver={SQLite3};Database=" + file + ";";
+        EXPECT_TRUE(session->ConnectODBC(odbc.c_str(), "", "", "")) << session->GetError();
+      }
+    }
     m_editor->activateWindow();
     m_editor->setFocus();
+    return session->IsConnected();
   }
 
   CMainFrame* Frame() const { return m_app->MainFrame(); }
@@ -581,8 +597,6 @@ TEST_F(SqlEditCtrlTest, TypedOrLoadedCharactersLeaveTheEditorExactlyAsTheyAre) {
       Key(Qt::Key_Return, Qt::ControlModifier);
       WaitIdle();
       EXPECT_EQ(Frame()->ResultView()->LastSelect(), WithLineBreaks(query, " \r\n"));
-      const std::string value = WithLineBreaks(literal, " \r\n");
-      EXPECT_EQ(Column(0), (std::vector<std::string>{value, value}));
       EXPECT_EQ(Frame()->History().back(), WithLineBreaks(query, "  "));
 
       // Copied.
@@ -596,6 +610,39 @@ TEST_F(SqlEditCtrlTest, TypedOrLoadedCharactersLeaveTheEditorExactlyAsTheyAre) {
     }
   }
 }
+
+class SqlEditCtrlBackendTest : public SqlEditCtrlTest, public ::testing::WithParamInterface<Backend> {};
+
+// Each character of a literal reaches the database and comes back unchanged.
+TEST_P(SqlEditCtrlBackendTest, ARunSendsEveryCharacterOfTheLiteral) {
+  if (!StartConnected(GetParam())) GTEST_SKIP() << "VANTREL_PG_ODBC is not set; no PostgreSQL to test against";
+  for (const KeptCharacter& c : kKeptCharacters) {
+    SCOPED_TRACE(c.name);
+    const std::string literal = std::string("A") + c.text + "B";
+    const std::string query = "SELECT 'A" + std::string(c.text) + "B' AS v\n";
+    WriteBytes(m_temp / "in.sql", vantrel::codec::EncodeFileText(EditorText::ToCrLf(query)));
+    ASSERT_TRUE(m_editor->LoadFile(m_temp / "in.sql"));
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    WaitIdle();
+    EXPECT_EQ(Frame()->ResultView()->LastSelect(), WithLineBreaks(query, " \r\n"));
+    EXPECT_EQ(Column(0), std::vector<std::string>{WithLineBreaks(literal, " \r\n")});
+  }
+}
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  switch (info.param) {
+    case Backend::SqliteFile:
+      return "SqliteFile";
+    case Backend::SqliteOdbc:
+      return "SqliteOdbc";
+    case Backend::Postgres:
+      return "Postgres";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SqlEditCtrlBackendTest,
+                         ::testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres), BackendName);
 
 TEST_F(SqlEditCtrlTest, ShiftEnterStartsANumberedLineAndATemplateReplacesOnlyItsWord) {
   Type("abc");
