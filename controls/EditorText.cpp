@@ -94,13 +94,17 @@ void EditorText::Insert(QTextCursor& cursor, const QString& text) {
     }
   }
   const int first = cursor.blockNumber();
+  // New blocks copy this block's records: without any, an ordinary break
+  // needs none set.
+  const QTextBlockFormat split = cursor.blockFormat();
+  const bool recordsToCopy = split.hasProperty(kBreakBefore) || split.hasProperty(kBreakAfter);
   cursor.insertText(lines);
   if (!breaks.empty()) {
     // The last new block has inherited the break after the split one.
     QTextBlock block = cursor.document()->findBlockByNumber(first);
     for (QChar c : breaks) {
       const QTextBlock next = block.next();
-      SetBreak(block, next, c);
+      if (c != u'\n' || recordsToCopy) SetBreak(block, next, c);
       block = next;
     }
   }
