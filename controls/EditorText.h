@@ -4,14 +4,16 @@
 // The document holds every line break as a block separator, whatever the
 // text had there, and toPlainText also turns no-break spaces into spaces.
 // So a line break other than "\n" (a lone CR, U+2028, U+2029, and the U+FDD0
-// and U+FDD1 that the document also takes as breaks) is remembered on the
-// block that follows it and given back as the same character; every such
-// break starts a line of its own, so each line on screen has its own number.
+// and U+FDD1 that the document also takes as breaks) is remembered on the two
+// lines it separates and given back as the same character; every such break
+// starts a line of its own, so each line on screen has its own number.
 //
 // The editor form of a text: UTF-8 or UTF-16 with "\n" for an ordinary line
 // break and the character itself for any other; one character per break, so
 // positions in it are document positions. Files and the clipboard write an
 // ordinary break as CR LF or "\n"; FromCrLf and ToCrLf move between the two.
+// Pasted text is read as files are, so a copied CR break right before an
+// ordinary one pastes back as one break (a saved file keeps both: "\r\r\n").
 // FromCrLf and ToCrLf run on any thread; the others on the thread that owns
 // the document (the UI thread).
 

@@ -242,9 +242,11 @@ void LineNumberedEdit::keyPressEvent(QKeyEvent* event) {
   // Joining two lines: done in an edit block, so that the repair of the break
   // records joins it and one undo step takes back both.
   const QTextCursor caret = textCursor();
-  const bool joinBack = event->key() == Qt::Key_Backspace && (mods == Qt::NoModifier || mods == Qt::ShiftModifier) &&
-                        caret.atBlockStart() && !caret.atStart();
-  const bool joinForward = event->key() == Qt::Key_Delete && mods == Qt::NoModifier && caret.atBlockEnd() && !caret.atEnd();
+  const bool joinBack = event->key() == Qt::Key_Backspace &&
+                        (mods == Qt::NoModifier || mods == Qt::ShiftModifier) && caret.atBlockStart() &&
+                        !caret.atStart();
+  const bool joinForward =
+      event->key() == Qt::Key_Delete && mods == Qt::NoModifier && caret.atBlockEnd() && !caret.atEnd();
   if (!isReadOnly() && !caret.hasSelection() && (joinBack || joinForward)) {
     QTextCursor cursor = caret;
     cursor.beginEditBlock();
