@@ -83,10 +83,31 @@ void EditorText::Insert(QTextCursor& cursor, const QString& text) {
     cursor.removeSelectedText();
     Repair(cursor.document(), cursor.position());
   }
-  // insertText splits at most breaks but keeps U+2028 inside the line, and
-  // gives every new block the format of the one it splits.
+  // New blocks copy the format of the block they split, records included.
+  const QTextBlockFormat split = cursor.blockFormat();
+  const bool recordsToCopy = split.hasProperty(kBreakBefore) || split.hasProperty(kBreakAfter);
+  const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype size = text.size();
+  qsizetype newlines = 0;
+  qsizetype other = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    if (data[i] == u'\n') {
+      ++newlines;
+    } else if (IsLineBreak(QChar(data[i]))) {
+      ++other;
+    }
+  }
+  if (other == 0 && (newlines == 0 || !recordsToCopy)) {
+    // Only ordinary breaks, and no records to put right: the common case of
+    // typing, pasting and loading.
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    return;
+  }
+  // insertText splits at most breaks but keeps U+2028 inside the line.
   QString lines = text;
   std::vector<QChar> breaks;
+  breaks.reserve(static_cast<std::size_t>(newlines + other));
   for (QChar& c : lines) {
     if (IsLineBreak(c)) {
       breaks.push_back(c);
@@ -94,19 +115,13 @@ void EditorText::Insert(QTextCursor& cursor, const QString& text) {
     }
   }
   const int first = cursor.blockNumber();
-  // New blocks copy this block's records: without any, an ordinary break
-  // needs none set.
-  const QTextBlockFormat split = cursor.blockFormat();
-  const bool recordsToCopy = split.hasProperty(kBreakBefore) || split.hasProperty(kBreakAfter);
   cursor.insertText(lines);
-  if (!breaks.empty()) {
-    // The last new block has inherited the break after the split one.
-    QTextBlock block = cursor.document()->findBlockByNumber(first);
-    for (QChar c : breaks) {
-      const QTextBlock next = block.next();
-      if (c != u'\n' || recordsToCopy) SetBreak(block, next, c);
-      block = next;
-    }
+  // The last new block has inherited the break after the split one.
+  QTextBlock block = cursor.document()->findBlockByNumber(first);
+  for (QChar c : breaks) {
+    const QTextBlock next = block.next();
+    if (c != u'\n' || recordsToCopy) SetBreak(block, next, c);
+    block = next;
   }
   cursor.endEditBlock();
 }
