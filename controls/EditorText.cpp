@@ -91,9 +91,10 @@ void EditorText::Insert(QTextCursor& cursor, const QString& text) {
   qsizetype newlines = 0;
   qsizetype other = 0;
   for (qsizetype i = 0; i < size; ++i) {
-    if (data[i] == u'\n') {
+    const char16_t c = data[i];
+    if (c == u'\n') {
       ++newlines;
-    } else if (IsLineBreak(QChar(data[i]))) {
+    } else if (c == u'\r' || (c >= 0x2028 && IsLineBreak(QChar(c)))) {
       ++other;
     }
   }
