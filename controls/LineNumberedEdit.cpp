@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTextBlock>
 #include <QWheelEvent>
+
+#include "controls/EditorText.h"
 
 class LineNumberedEdit::GutterArea : public QWidget {
  public:
@@ -28,6 +32,9 @@ LineNumberedEdit::LineNumberedEdit(QWidget* parent) : QPlainTextEdit(parent), m_
   setLineWrapMode(QPlainTextEdit::NoWrap);
   m_gutter->hide();
   connect(document(), &QTextDocument::contentsChanged, this, [this] { m_bModified = 1; });
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int) {
+    if (removed > 0) EditorText::Repair(document(), position);
+  });
   connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterWidth(); });
   connect(this, &QPlainTextEdit::updateRequest, this, &LineNumberedEdit::OnUpdateRequest);
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -195,3 +202,85 @@ void LineNumberedEdit::PaintGutter(QPaintEvent* event) {
 }
 
 QWidget* LineNumberedEdit::Gutter() const { return m_gutter; }
+
+QString LineNumberedEdit::RawText() const { return EditorText::Whole(document()); }
+
+QString LineNumberedEdit::SelectedRawText() const {
+  const QTextCursor cursor = textCursor();
+  return EditorText::Between(document(), cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void LineNumberedEdit::SetRawText(const QString& text) {
+  QTextDocument* doc = document();
+  const bool undo = doc->isUndoRedoEnabled();
+  // Switching undo off also forgets the earlier steps, as setPlainText does.
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  cursor.select(QTextCursor::Document);
+  EditorText::Insert(cursor, text);
+  doc->setUndoRedoEnabled(undo);
+  setTextCursor(QTextCursor(doc));
+}
+
+void LineNumberedEdit::InsertRawText(const QString& text) {
+  QTextCursor cursor = textCursor();
+  EditorText::Insert(cursor, text);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+void LineNumberedEdit::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!isReadOnly() && enter && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+    // Shift+Enter would put a line separator inside the line: a second line
+    // on screen without a number of its own.
+    InsertRawText(QStringLiteral("\n"));
+    event->accept();
+    return;
+  }
+  // Joining two lines: done in an edit block, so that the repair of the break
+  // records joins it and one undo step takes back both.
+  const QTextCursor caret = textCursor();
+  const bool joinBack = event->key() == Qt::Key_Backspace &&
+                        (mods == Qt::NoModifier || mods == Qt::ShiftModifier) && caret.atBlockStart() &&
+                        !caret.atStart();
+  const bool joinForward =
+      event->key() == Qt::Key_Delete && mods == Qt::NoModifier && caret.atBlockEnd() && !caret.atEnd();
+  if (!isReadOnly() && !caret.hasSelection() && (joinBack || joinForward)) {
+    QTextCursor cursor = caret;
+    cursor.beginEditBlock();
+    if (joinBack) {
+      cursor.deletePreviousChar();
+    } else {
+      cursor.deleteChar();
+    }
+    EditorText::Repair(document(), cursor.position());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
+  const QString typed = event->text();
+  if (!isReadOnly() && !enter && (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0 &&
+      std::any_of(typed.begin(), typed.end(), EditorText::IsLineBreak)) {
+    InsertRawText(typed);
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+QMimeData* LineNumberedEdit::createMimeDataFromSelection() const {
+  auto* data = new QMimeData;
+  data->setText(SelectedRawText());
+  return data;
+}
+
+void LineNumberedEdit::insertFromMimeData(const QMimeData* source) {
+  if (isReadOnly() || source == nullptr || !source->hasText()) return;
+  QString text = source->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  InsertRawText(text);
+}

@@ -6,14 +6,20 @@
 // The gutter is a child widget painted from the editor's visible blocks on
 // every paint, and the editor repaints or scrolls it whenever its viewport
 // changes (typing, scrolling, the wheel, a drag, a resize), so the numbers
-// always match the lines on screen. Only visible blocks are painted. UI
-// thread only.
+// always match the lines on screen. Only visible blocks are painted.
+//
+// Every line on screen is a line of the text with its own number: Shift+Enter
+// breaks the line as Enter does, and text typed, pasted or dropped in holds
+// each of its line breaks as a line of its own (see EditorText, which also
+// keeps the characters exactly as they are). UI thread only.
 
 #include <vector>
 
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QString>
+
+class QMimeData;
 
 class LineNumberedEdit : public QPlainTextEdit {
   Q_OBJECT
@@ -44,6 +50,17 @@ class LineNumberedEdit : public QPlainTextEdit {
   bool IsModified() const { return m_bModified != 0; }
   void SetModified(bool modified) { m_bModified = modified ? 1 : 0; }
 
+  // The text, or the selection, exactly as it is (EditorText's editor form:
+  // "\n" for an ordinary line break). toPlainText changes characters.
+  QString RawText() const;
+  QString SelectedRawText() const;
+  // Replaces the whole text (editor form) without an undo step and puts the
+  // caret at the start; sets the modified flag as every change does.
+  void SetRawText(const QString& text);
+  // Puts text (editor form) in place of the selection as one undoable change
+  // and leaves the caret after it.
+  void InsertRawText(const QString& text);
+
   // Gutter width in pixels (0 while hidden).
   int GutterWidth() const { return m_bLineShow ? m_nLineWidth : 0; }
   // Digits every number of a text of lineCount lines shows: at least 4.
@@ -67,6 +84,11 @@ class LineNumberedEdit : public QPlainTextEdit {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Copying and dragging out give the selection exactly; pasting and
+  // dropping in go through InsertRawText, a CR LF pair being one line break.
+  QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
   int m_bModified = 0;
   int m_nCurLine = -1;

@@ -17,16 +17,18 @@
 
 #include "app/admin/DialogControls.h"
 #include "app/workspace/SqlEditCtrl.h"
+#include "controls/EditorText.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"
 
 namespace {
 
-// Writes text to path (see WriteTextFile) on a thread of its own while the events keep running,
-// so that a large script does not stop the window; the dialog's controls
-// stay disabled meanwhile. False with the system's text in error.
+// Writes text to path (encoded as EncodeFileText decides) on a thread of its
+// own while the events keep running, so that a large script does not stop
+// the window; the dialog's controls stay disabled meanwhile. False with the system's text in error.
 bool WriteInBackground(QWidget* dialog, const std::string& path, QString text, std::string& error) {
   struct Outcome {
     std::atomic<bool> done{false};
@@ -39,7 +41,9 @@ bool WriteInBackground(QWidget* dialog, const std::string& path, QString text, s
   // The text is converted on the writer too: a copy of a QString is safe to
   // read on another thread.
   std::thread writer([outcome, path, text = std::move(text)] {
-    outcome->written = vantrel::files::WriteTextFile(path, text.toStdString(), &outcome->error);
+    // CR LF for each line break; a lone CR of the text stays one.
+    const std::string bytes = vantrel::codec::EncodeFileText(EditorText::ToCrLf(text.toStdString()));
+    outcome->written = vantrel::files::WriteFileAtomic(path, bytes, &outcome->error);
     outcome->done = true;
     // Wakes the loop below.
     vantrel::ui::PostToUi([] {});
@@ -115,7 +119,7 @@ void CGeneratedSqlDlg::FillSlice() {
       }
     }
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString::fromUtf8(m_sql.data() + m_filled, static_cast<qsizetype>(end - m_filled)));
+    EditorText::Insert(cursor, QString::fromUtf8(m_sql.data() + m_filled, static_cast<qsizetype>(end - m_filled)));
     m_filled = end;
   }
   if (!IsFilled()) {
@@ -145,7 +149,7 @@ bool CGeneratedSqlDlg::OnSave() {
   const std::optional<std::string> path = vantrel::ui::ChooseFile(request);
   if (!path) return false;
   std::string error;
-  if (!WriteInBackground(this, *path, m_edit->toPlainText(), error)) {
+  if (!WriteInBackground(this, *path, m_edit->RawText(), error)) {
     vantrel::ui::MessageBox(this, "SQLの保存に失敗しました\n" + *path + (error.empty() ? "" : "\n" + error), "",
                             vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
     return false;

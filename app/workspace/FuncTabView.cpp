@@ -19,6 +19,7 @@
 #include "app/shell/TolvaneDoc.h"
 #include "app/workspace/PropertyTab.h"
 #include "app/workspace/SqlEditCtrl.h"
+#include "controls/EditorText.h"
 #include "controls/HwndTabCtrl.h"
 #include "db/AdoDatabase.h"
 #include "db/ado/Field.h"
@@ -163,7 +164,7 @@ CSqlEditCtrl* CFuncTabView::CurrentEdit() const {
   return selected >= kLogTab ? qobject_cast<CSqlEditCtrl*>(Page(selected)) : nullptr;
 }
 
-std::string CFuncTabView::LogText() const { return vantrel::codec::ToCrLf(m_log->toPlainText().toStdString()); }
+std::string CFuncTabView::LogText() const { return vantrel::codec::ToCrLf(m_log->Text()); }
 
 // ---- the frame's calls ------------------------------------------------------
 
@@ -323,7 +324,7 @@ void CFuncTabView::AppendLog(const std::string& line) {
   // the log keeps every line of the run.
   QTextCursor end(m_log->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(QString::fromStdString(vantrel::codec::ToLf(line + "\r\n")));
+  EditorText::Insert(end, QString::fromStdString(vantrel::codec::ToLf(line + "\r\n")));
   m_log->moveCursor(QTextCursor::End);
   m_log->ensureCursorVisible();
   const CTolvaneApp* app = CTolvaneApp::Current();

@@ -5,7 +5,7 @@
 
 #include "app/workspace/ColumnPage.h"
 #include "app/workspace/TablePage.h"
-#include "platform/core/TextCodec.h"
+#include "controls/EditorText.h"
 
 CPropertyTab::CPropertyTab(QWidget* parent) : CWndTabCtrl(parent) {
   setObjectName("59399");
@@ -40,7 +40,7 @@ void CPropertyTab::ShowQueryFields(const std::vector<ado::FieldInfo>& fields) {
 void CPropertyTab::ShowProcedure(const std::string& text) {
   if (m_procEdit == nullptr) return;
   // Setting the whole text also forgets the undo history.
-  m_procEdit->setPlainText(QString::fromStdString(vantrel::codec::ToLf(text)));
+  m_procEdit->SetRawText(QString::fromStdString(EditorText::FromCrLf(text)));
   m_procEdit->SetModified(false);
   QTextCursor start(m_procEdit->document());
   m_procEdit->setTextCursor(start);

@@ -21,6 +21,7 @@
 #include "app/workspace/SqlHighlighter.h"
 #include "app/workspace/SqlTemplates.h"
 #include "app/workspace/TemplateListCtrl.h"
+#include "controls/EditorText.h"
 #include "db/AdoDatabase.h"
 #include "db/ReservedWords.h"
 #include "platform/core/AtomicFile.h"
@@ -46,14 +47,6 @@ constexpr const char* kTooLarge = "ファイルが大きすぎるため開けま
 CMainFrame* Frame() {
   CTolvaneApp* app = CTolvaneApp::Current();
   return app != nullptr ? app->MainFrame() : nullptr;
-}
-
-// The editor's text in the document's form: QPlainTextEdit gives paragraph
-// separators for line breaks in a selection.
-QString PlainLines(QString text) {
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  return text;
 }
 
 // Bytes the system can still give us now; a document needs many times its
@@ -83,7 +76,7 @@ CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
 
 CSqlEditCtrl::~CSqlEditCtrl() = default;
 
-std::string CSqlEditCtrl::Text() const { return toPlainText().toStdString(); }
+std::string CSqlEditCtrl::Text() const { return RawText().toStdString(); }
 
 void CSqlEditCtrl::RegisterCommands() {
   using vantrel::docview::CommandState;
@@ -110,15 +103,15 @@ void CSqlEditCtrl::RegisterCommands() {
 
 // ---- running and formatting -------------------------------------------
 
-void CSqlEditCtrl::Execute() { Run(toPlainText()); }
+void CSqlEditCtrl::Execute() { Run(RawText()); }
 
 void CSqlEditCtrl::ExecuteCurrent() {
   const QTextCursor cursor = textCursor();
   if (cursor.hasSelection()) {
-    Run(PlainLines(cursor.selectedText()));
+    Run(SelectedRawText());
     return;
   }
-  const QString text = toPlainText();
+  const QString text = RawText();
   const TextRange range = StatementAt(text, cursor.position());
   Run(text.mid(range.start, range.end - range.start));
 }
@@ -149,15 +142,12 @@ void CSqlEditCtrl::Run(const QString& sql) {
 
 void CSqlEditCtrl::Format() {
   if (isReadOnly() || document()->isEmpty()) return;
-  const QString text = toPlainText();
+  const QString text = RawText();
   const QString formatted = FormatSql(text);
   if (formatted == text) return;
-  // One edit block replacing everything keeps the change a single undo step.
   QTextCursor cursor(document());
-  cursor.beginEditBlock();
   cursor.select(QTextCursor::Document);
-  cursor.insertText(formatted);
-  cursor.endEditBlock();
+  EditorText::Insert(cursor, formatted);
 }
 
 // ---- files ------------------------------------------------------------
@@ -181,7 +171,9 @@ bool CSqlEditCtrl::SaveFile(bool saveAs) {
     m_strFilePath = *chosen;
   }
   std::string error;
-  if (!vantrel::files::WriteTextFile(m_strFilePath, Text(), &error)) {
+  // Not WriteTextFile: a lone CR of the text stays one, as it was read.
+  const std::string bytes = vantrel::codec::EncodeFileText(EditorText::ToCrLf(Text()));
+  if (!vantrel::files::WriteFileAtomic(m_strFilePath, bytes, &error)) {
     m_lastSaveFailed = true;
     MessageBox(this, std::string(kSaveFailed) + (error.empty() ? "" : "\n" + error), "",
                vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
@@ -222,13 +214,14 @@ bool CSqlEditCtrl::LoadFile(const std::string& path) {
     }
     bytes.clear();
     bytes.shrink_to_fit();
-    utf8 = vantrel::codec::ToLf(utf8);
-    if (!utf8.empty() && utf8.back() != '\n') utf8 += '\n';
-    text = QString::fromStdString(utf8);
+    // A lone CR, U+2028 or U+2029 stays in the text as a line of its own and
+    // is saved back as it was; only CR LF pairs become the editor's "\n".
+    text = QString::fromStdString(EditorText::FromCrLf(utf8));
+    if (!text.isEmpty() && !EditorText::IsLineBreak(text.back())) text += u'\n';
   } catch (const std::bad_alloc&) {
     return tooLarge();
   }
-  setPlainText(text);
+  SetRawText(text);
   m_strFilePath = path;
   SetModified(false);
   return true;
@@ -266,7 +259,7 @@ bool CSqlEditCtrl::OnCopyData(QObject* sender, unsigned long kind, const std::st
   const int start = end - static_cast<int>(prefix.size() - (prefix.lastIndexOf(QLatin1Char(' ')) + 1));
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
-  cursor.insertText(QString::fromStdString(text));
+  EditorText::Insert(cursor, QString::fromStdString(text));
   setTextCursor(cursor);
   return true;
 }
@@ -317,13 +310,14 @@ void CSqlEditCtrl::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier && !isReadOnly()) {
-    // A new line starts with the indentation of the line it breaks.
+  const Qt::KeyboardModifiers plain = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain == Qt::NoModifier && !isReadOnly()) {
+    // A new line starts with the indentation of the line it breaks; Shift+Enter
+    // breaks the line the same way.
     const QString line = textCursor().block().text();
     qsizetype indent = 0;
     while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t')) ++indent;
-    insertPlainText(QLatin1Char('\n') + line.left(std::min(indent, qsizetype(textCursor().positionInBlock()))));
-    ensureCursorVisible();
+    InsertRawText(QLatin1Char('\n') + line.left(std::min(indent, qsizetype(textCursor().positionInBlock()))));
     event->accept();
     return;
   }
@@ -404,7 +398,7 @@ void CSqlEditCtrl::UpdateKeywords() {
 
 void CSqlEditCtrl::Copy() {
   const QTextCursor cursor = textCursor();
-  if (cursor.hasSelection()) vantrel::ui::SetClipboardText(PlainLines(cursor.selectedText()).toStdString());
+  if (cursor.hasSelection()) vantrel::ui::SetClipboardText(SelectedRawText().toStdString());
 }
 
 void CSqlEditCtrl::Cut() {
@@ -416,5 +410,5 @@ void CSqlEditCtrl::Cut() {
 void CSqlEditCtrl::Paste() {
   if (isReadOnly()) return;
   const std::string text = vantrel::ui::GetClipboardText();
-  if (!text.empty()) insertPlainText(QString::fromStdString(vantrel::codec::ToLf(text)));
+  if (!text.empty()) InsertRawText(QString::fromStdString(EditorText::FromCrLf(text)));
 }

@@ -23,7 +23,8 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   explicit CSqlEditCtrl(QWidget* parent = nullptr);
   ~CSqlEditCtrl() override;
 
-  // The editor's text (UTF-8, "\n" line breaks).
+  // The editor's text exactly as it is, in UTF-8 with "\n" for an ordinary
+  // line break (a lone CR, U+2028 or U+2029 read from a file stays itself).
   std::string Text() const;
 
   // Runs the whole text: every line break becomes " \r\n", the text goes to
@@ -36,17 +37,19 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   void Format();
 
   // Saves the text as cp932 (UTF-8 with a BOM when a character does not fit)
-  // with CR LF line breaks, through a temporary file that replaces the old
-  // one. Asks for a path when there is none or saveAs is set. True when
-  // saved; false when the user cancelled the chooser or writing failed (then
-  // a message with the system's text was shown, the old file and the
-  // modified flag stay as they were; see LastSaveFailed).
+  // with CR LF for each "\n" and every other character as it is, through a
+  // temporary file that replaces the old one. Asks for a path when there is
+  // none or saveAs is set. True when saved; false when the user cancelled the
+  // chooser or writing failed (then a message with the system's text was
+  // shown, the old file and the modified flag stay as they were; see
+  // LastSaveFailed).
   bool SaveFile(bool saveAs);
   bool LastSaveFailed() const { return m_lastSaveFailed; }
-  // Replaces the text with the file's (UTF-8 or cp932, any line ends); the
-  // text then ends with a line break. False, with text and path unchanged,
-  // when the file cannot be read; a file in neither encoding or too large for
-  // memory also shows a message.
+  // Replaces the text with the file's (UTF-8 or cp932): a CR LF pair or LF
+  // becomes "\n", a lone CR stays (saving writes it back); the text then
+  // ends with a line break. False, with text and path unchanged, when the
+  // file cannot be read; a file in neither encoding or too large for memory
+  // also shows a message.
   bool LoadFile(const std::string& path);
   std::string GetFilePath() const { return m_strFilePath; }
   // Largest file LoadFile accepts; 0 (the default) derives it from the

@@ -245,6 +245,24 @@ TEST_F(GenerateSqlTest, ALargeScriptFillsInSlicesAndAFailedSaveSaysWhy) {
   EXPECT_EQ(MessageTexts().size(), 1u);
 }
 
+TEST_F(GenerateSqlTest, TheScriptIsSavedWithEveryCharacterOfItsValues) {
+  Start();
+  // Values holding a no-break space, a lone CR, a line separator and a
+  // character outside the BMP.
+  const std::string script =
+      "INSERT INTO t VALUES('a\xC2\xA0" "b', 'c\rd')\r\n\r\n"
+      "INSERT INTO t VALUES('e\xE2\x80\xA8" "f', '\xF0\xA0\x80\x8B')\r\n\r\n";
+  CGeneratedSqlDlg dialog(&Frame(), script);
+  ASSERT_TRUE(WaitFor([&] { return dialog.IsFilled(); }));
+  EXPECT_EQ(dialog.Editor()->blockCount(), 7);
+  const std::string path = m_temp / "values.sql";
+  m_dialogs.AnswerFile(path);
+  ASSERT_TRUE(dialog.OnSave());
+  std::string bytes;
+  ASSERT_TRUE(vantrel::files::ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "\xEF\xBB\xBF" + script);
+}
+
 TEST_F(GenerateSqlTest, ClosingTheWindowStopsAWaitingWorker) {
   m_server.SetTables(vantrel::test::ScriptedProvider::MakeTables({{"slow", "TABLE"}, {"next", "TABLE"}}));
   m_server.AnswerWhenCancelled("SELECT * FROM [slow]", "Operation cancelled by user.");

@@ -29,8 +29,10 @@
 #include "platform/docview/CommandRouter.h"
 #include "app/workspace/SqlHighlighter.h"
 #include "app/workspace/TemplateListCtrl.h"
+#include "controls/EditorText.h"
 #include "db/AdoDatabase.h"
 #include "platform/core/ExecuteEvent.h"
+#include "platform/core/TextCodec.h"
 #include "platform/docview/CommandState.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ReadFile.h"
@@ -38,6 +40,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/PgServer.h"
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace {
@@ -55,6 +58,8 @@ std::string Slurp(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+enum class Backend { SqliteFile, SqliteOdbc, Postgres };
 
 class SqlEditCtrlTest : public ::testing::Test {
  protected:
@@ -81,20 +86,33 @@ class SqlEditCtrlTest : public ::testing::Test {
   }
 
   // Starts the program with its main frame and connects it to a SQLite file
-  // holding one small table.
-  void StartConnected() {
+  // holding one small table, directly or through its ODBC driver, or to the
+  // test PostgreSQL (false when there is none).
+  bool StartConnected(Backend backend = Backend::SqliteFile) {
     m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
-    ASSERT_TRUE(m_app->InitInstance());
-    const std::string file = m_temp / "data.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE t (id integer, name text); INSERT INTO t VALUES (1, 'a, b'), (2, 'c');", nullptr,
-                 nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_TRUE(Frame()->GetDatabase()->ConnectAccess(file.c_str(), "Microsoft.Jet.OLEDB.4.0"))
-        << Frame()->GetDatabase()->GetError();
+    EXPECT_TRUE(m_app->InitInstance());
+    CAdoDatabase* session = Frame()->GetDatabase();
+    if (backend == Backend::Postgres) {
+      const auto server = vantrel::test::PgServer::FromEnvironment();
+      if (!server) return false;
+      EXPECT_TRUE(session->ConnectODBC(server->OdbcConnectionString().c_str(), "", "", "")) << session->GetError();
+    } else {
+      const std::string file = m_temp / "data.db";
+      sqlite3* db = nullptr;
+      EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      sqlite3_exec(db, "CREATE TABLE t (id integer, name text); INSERT INTO t VALUES (1, 'a, b'), (2, 'c');", nullptr,
+                   nullptr, nullptr);
+      sqlite3_close(db);
+      if (backend == Backend::SqliteFile) {
+        EXPECT_TRUE(session->ConnectAccess(file.c_str(), "Microsoft.Jet.OLEDB.4.0")) << session->GetError();
+      } else {
+        const std::string odbc = "driver={SQLite3};Database=" + file + ";";
+        EXPECT_TRUE(session->ConnectODBC(odbc.c_str(), "", "", "")) << session->GetError();
+      }
+    }
     m_editor->activateWindow();
     m_editor->setFocus();
+    return session->IsConnected();
   }
 
   CMainFrame* Frame() const { return m_app->MainFrame(); }
@@ -497,6 +515,163 @@ TEST_F(SqlEditCtrlTest, ClosingAsksAboutUnsavedText) {
   EXPECT_FALSE(editor->close());
   EXPECT_TRUE(editor->IsModified());
   editor->SetModified(false);
+}
+
+// ---- characters kept exactly ---------------------------------------------
+
+// Characters that text widgets like to change, each inside the literal of a
+// query. Typed or loaded, the query must leave the editor exactly as it is
+// when it is saved (and read back), run, copied and formatted; a line break
+// of any kind is a line of its own.
+struct KeptCharacter {
+  const char* name;
+  const char* text;  // editor form: "\n" is an ordinary line break
+  bool typeable;     // a lone CR cannot be typed: its key is Enter
+  bool fitsCp932;
+  int lines;  // lines of "SELECT 'A<text>B', 1 FROM t" followed by a line break
+};
+
+const KeptCharacter kKeptCharacters[] = {
+    {"no-break space", "\u00A0", true, false, 2},
+    {"line separator", "\u2028", true, false, 3},
+    {"paragraph separator", "\u2029", true, false, 3},
+    {"zero width no-break space", "\uFEFF", true, false, 2},
+    {"tab", "\t", true, true, 2},
+    {"lone CR", "\r", false, true, 3},
+    {"lone CR before a CR LF", "\r\n", false, true, 4},
+    {"combining acute accent", "e\u0301", true, false, 2},
+    {"combining voiced sound mark", "\u304B\u3099", true, false, 2},
+    {"emoji", "\U0001F600", true, false, 2},
+    {"ideograph outside the BMP", "\U0002000B", true, false, 2},
+    {"cp932 text", "\u65E5\u672C", true, true, 2},
+};
+
+// text with each "\n" replaced by lineBreak.
+std::string WithLineBreaks(const std::string& text, const char* lineBreak) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string(lineBreak) : std::string(1, c);
+  return out;
+}
+
+TEST_F(SqlEditCtrlTest, TypedOrLoadedCharactersLeaveTheEditorExactlyAsTheyAre) {
+  StartConnected();
+  for (const KeptCharacter& c : kKeptCharacters) {
+    for (const bool typed : {true, false}) {
+      if (typed && !c.typeable) continue;
+      SCOPED_TRACE(std::string(c.name) + (typed ? ", typed" : ", loaded"));
+      const std::string literal = std::string("A") + c.text + "B";
+      const std::string query = "SELECT '" + literal + "', 1 FROM t\n";
+      const std::string fileBytes = vantrel::codec::EncodeFileText(EditorText::ToCrLf(query));
+      SetText("");
+      if (typed) {
+        // One key per character, as a keyboard or an input method gives it.
+        const QString keys = QString::fromStdString(query.substr(0, query.size() - 1));
+        for (qsizetype i = 0; i < keys.size();) {
+          const qsizetype n = keys[i].isHighSurrogate() ? 2 : 1;
+          QTest::sendKeyEvent(QTest::Click, m_editor.get(), Qt::Key_unknown, keys.mid(i, n), Qt::NoModifier);
+          i += n;
+        }
+        Key(Qt::Key_Return);
+      } else {
+        WriteBytes(m_temp / "in.sql", fileBytes);
+        ASSERT_TRUE(m_editor->LoadFile(m_temp / "in.sql"));
+      }
+      ASSERT_EQ(m_editor->Text(), query);
+      EXPECT_EQ(m_editor->blockCount(), c.lines);
+      EXPECT_EQ(m_editor->GutterRows().size(), static_cast<std::size_t>(c.lines));
+
+      // Saved: cp932 only when every character fits, and the same bytes a
+      // loaded file had; read back, the same text.
+      const std::string saved = m_temp / "out.sql";
+      m_dialogs.AnswerFile(saved);
+      ASSERT_TRUE(m_editor->SaveFile(true));
+      const std::string bytes = Slurp(saved);
+      EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, !c.fitsCp932);
+      EXPECT_EQ(bytes, fileBytes);
+      CSqlEditCtrl reread;
+      ASSERT_TRUE(reread.LoadFile(saved));
+      EXPECT_EQ(reread.Text(), query);
+
+      // Run: the run gets each line break as " \r\n" and every other
+      // character as it is; the history keeps the run's text on one line.
+      Key(Qt::Key_Return, Qt::ControlModifier);
+      WaitIdle();
+      EXPECT_EQ(Frame()->ResultView()->LastSelect(), WithLineBreaks(query, " \r\n"));
+      EXPECT_EQ(Frame()->History().back(), WithLineBreaks(query, "  "));
+
+      // Copied.
+      Key(Qt::Key_A, Qt::ControlModifier);
+      Key(Qt::Key_C, Qt::ControlModifier);
+      EXPECT_EQ(m_dialogs.ClipboardText(), query);
+
+      // Formatted: the literal stays as it was.
+      Key(Qt::Key_Q, Qt::ControlModifier);
+      EXPECT_EQ(m_editor->Text(), "SELECT '" + literal + "',\n 1\nFROM t\n");
+    }
+  }
+}
+
+class SqlEditCtrlBackendTest : public SqlEditCtrlTest, public ::testing::WithParamInterface<Backend> {};
+
+// Each character of a literal reaches the database and comes back unchanged.
+TEST_P(SqlEditCtrlBackendTest, ARunSendsEveryCharacterOfTheLiteral) {
+  if (!StartConnected(GetParam())) GTEST_SKIP() << "VANTREL_PG_ODBC is not set; no PostgreSQL to test against";
+  for (const KeptCharacter& c : kKeptCharacters) {
+    SCOPED_TRACE(c.name);
+    const std::string literal = std::string("A") + c.text + "B";
+    const std::string query = "SELECT 'A" + std::string(c.text) + "B' AS v\n";
+    WriteBytes(m_temp / "in.sql", vantrel::codec::EncodeFileText(EditorText::ToCrLf(query)));
+    ASSERT_TRUE(m_editor->LoadFile(m_temp / "in.sql"));
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    WaitIdle();
+    EXPECT_EQ(Frame()->ResultView()->LastSelect(), WithLineBreaks(query, " \r\n"));
+    EXPECT_EQ(Column(0), std::vector<std::string>{WithLineBreaks(literal, " \r\n")});
+  }
+}
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  switch (info.param) {
+    case Backend::SqliteFile:
+      return "SqliteFile";
+    case Backend::SqliteOdbc:
+      return "SqliteOdbc";
+    case Backend::Postgres:
+      return "Postgres";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SqlEditCtrlBackendTest,
+                         ::testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres), BackendName);
+
+TEST_F(SqlEditCtrlTest, ShiftEnterStartsANumberedLineAndATemplateReplacesOnlyItsWord) {
+  Type("abc");
+  Key(Qt::Key_Return, Qt::ShiftModifier);
+  Type("SEL");
+  EXPECT_EQ(m_editor->Text(), "abc\nSEL");
+  ASSERT_EQ(m_editor->blockCount(), 2);
+  const auto rows = m_editor->GutterRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].number, 2);
+  EXPECT_TRUE(rows[1].current);
+
+  Key(Qt::Key_Space, Qt::ControlModifier);
+  CTemplateListCtrl* list = m_editor->TemplateList();
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_STREQ(list->Row(list->currentRow()).insertText, "SELECT ");
+  Key(Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Up);
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(m_editor->Text(), "abc\nSELECT ");
+  EXPECT_EQ(m_editor->GutterRows().size(), 2u);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(m_editor->Text(), "abc\nSEL");
+
+  // Shift+Enter keeps the indentation as Enter does.
+  SetText("  x");
+  Key(Qt::Key_Return, Qt::ShiftModifier);
+  Type("y");
+  EXPECT_EQ(m_editor->Text(), "  x\n  y");
 }
 
 // ---- completion list -----------------------------------------------------

@@ -291,6 +291,12 @@ TEST(ProcedurePageTest, ShowsTheServersTextFromTheStartWithoutUndo) {
   EXPECT_EQ(tab.GetCurSel(), CPropertyTab::kProcedurePage);
   EXPECT_TRUE(edit->isVisible());
   EXPECT_FALSE(tab.TablePage()->isVisible());
+  // The text is shown as the server gave it: a no-break space stays one, and
+  // a lone CR and a line separator are lines of their own that copy back as
+  // they were.
+  tab.ShowProcedure("SELECT 'a\xC2\xA0" "b\rc\xE2\x80\xA8" "d'\r\n");
+  EXPECT_EQ(tab.ProcEdit()->Text(), "SELECT 'a\xC2\xA0" "b\rc\xE2\x80\xA8" "d'\n");
+  EXPECT_EQ(edit->blockCount(), 4);
 
   // Once the pages are gone, fills do nothing.
   tab.DeletePages();
