@@ -48,6 +48,14 @@ CMainFrame* Frame() {
   return app != nullptr ? app->MainFrame() : nullptr;
 }
 
+// How the connected back end reads SQL; the most permissive reading when
+// there is none.
+kormdb::SqlDialect SessionDialect() {
+  CMainFrame* frame = Frame();
+  const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
+  return db != nullptr && db->IsConnected() ? db->Dialect() : kormdb::SqlDialect::Any;
+}
+
 // The editor's text in the document's form: QPlainTextEdit gives paragraph
 // separators for line breaks in a selection.
 QString PlainLines(QString text) {
@@ -119,7 +127,7 @@ void CSqlEditCtrl::ExecuteCurrent() {
     return;
   }
   const QString text = toPlainText();
-  const TextRange range = StatementAt(text, cursor.position());
+  const TextRange range = StatementAt(text, cursor.position(), SessionDialect());
   Run(text.mid(range.start, range.end - range.start));
 }
 
@@ -150,7 +158,7 @@ void CSqlEditCtrl::Run(const QString& sql) {
 void CSqlEditCtrl::Format() {
   if (isReadOnly() || document()->isEmpty()) return;
   const QString text = toPlainText();
-  const QString formatted = FormatSql(text);
+  const QString formatted = FormatSql(text, SessionDialect());
   if (formatted == text) return;
   // One edit block replacing everything keeps the change a single undo step.
   QTextCursor cursor(document());
@@ -392,6 +400,7 @@ void CSqlEditCtrl::UpdateKeywords() {
   CMainFrame* frame = Frame();
   const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
   const int set = db != nullptr && db->IsConnected() && db->DBType() == DB_SQLSERVER ? 0 : 1;
+  m_highlighter->SetDialect(SessionDialect());
   if (set == m_keywordSet) return;
   m_keywordSet = set;
   // The ODBC words are the standard SQL set.

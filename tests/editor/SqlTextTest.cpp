@@ -33,10 +33,22 @@ TEST(FormatSql, BreaksTheListedKeywordsAndCommas) {
   for (const Case& c : cases) EXPECT_EQ(Format(c.in), c.out) << c.in;
 }
 
-TEST(FormatSql, SecondRunAddsOneMoreBreakAfterEachComma) {
-  const std::string once = Format("SELECT a, b FROM t WHERE x = 1 AND y = 2");
-  EXPECT_EQ(FormatSql(QString::fromStdString(once)).toStdString(),
-            "SELECT a,\n\n b\nFROM t\nWHERE x = 1\nAND y = 2");
+TEST(FormatSql, ASecondRunChangesNothing) {
+  const char* texts[] = {
+      "SELECT a, b FROM t WHERE x = 1 AND y = 2",
+      // The trailing space of one keyword is the leading space of the next.
+      " OR OR a",
+      "x AND AND OR OR y FROM FROM z",
+      // A comma before a keyword, one at a line's end, one before a comment.
+      "SELECT a, OR b,\n c, -- note\n d,",
+      "a ORDER BY ORDER BY b",
+  };
+  for (const char* text : texts) {
+    const std::string once = Format(text);
+    EXPECT_EQ(FormatSql(QString::fromStdString(once)).toStdString(), once) << text;
+  }
+  EXPECT_EQ(Format("SELECT a, b FROM t WHERE x = 1 AND y = 2"), "SELECT a,\n b\nFROM t\nWHERE x = 1\nAND y = 2");
+  EXPECT_EQ(Format(" OR OR a"), "\nOR\nOR a");
 }
 
 TEST(FormatSql, LeavesLiteralsNamesAndCommentsUntouched) {
@@ -84,28 +96,61 @@ TEST(StatementAt, FindsTheStatementAroundTheCaret) {
 }
 
 TEST(SqlLexer, CarriesOpenLiteralsAndCommentsIntoTheNextLine) {
+  using kormdb::SqlDialect;
+  using sqllex::Mode;
+  using sqllex::State;
+  auto Open = [](Mode mode, int depth = 0, const char* tag = "") { return State{mode, depth, QString::fromUtf8(tag)}; };
   struct Case {
+    SqlDialect dialect;
     const char* line;
-    sqllex::State start;
-    sqllex::State end;
+    State start;
+    State end;
   } cases[] = {
-      {"SELECT 'abc", sqllex::kNormal, sqllex::kInString},
-      {"def' FROM t", sqllex::kInString, sqllex::kNormal},
-      {"a /* open", sqllex::kNormal, sqllex::kInBlockComment},
-      {"still */ b", sqllex::kInBlockComment, sqllex::kNormal},
-      {"[name", sqllex::kNormal, sqllex::kInBracketName},
-      {"\"quoted\"\"", sqllex::kNormal, sqllex::kInQuotedName},
-      {"-- 'not a literal", sqllex::kNormal, sqllex::kNormal},
-      {"'it''s' x", sqllex::kNormal, sqllex::kNormal},
+      {SqlDialect::Any, "SELECT 'abc", State(), Open(Mode::String)},
+      {SqlDialect::Any, "def' FROM t", Open(Mode::String), State()},
+      {SqlDialect::Any, "a /* open", State(), Open(Mode::BlockComment, 1)},
+      {SqlDialect::Any, "still */ b", Open(Mode::BlockComment, 1), State()},
+      {SqlDialect::Any, "[name", State(), Open(Mode::BracketName)},
+      {SqlDialect::Any, "\"quoted\"\"", State(), Open(Mode::QuotedName)},
+      {SqlDialect::Any, "-- 'not a literal", State(), State()},
+      {SqlDialect::Any, "'it''s' x", State(), State()},
+      // Nested comments keep their depth; SQLite's and MySQL's do not nest.
+      {SqlDialect::PostgreSql, "/* a /* b */ ' c", State(), Open(Mode::BlockComment, 1)},
+      {SqlDialect::PostgreSql, "*/ */ x /* /*", Open(Mode::BlockComment, 2), Open(Mode::BlockComment, 2)},
+      {SqlDialect::Sqlite, "/* a /* b */ ' c", State(), Open(Mode::String)},
+      {SqlDialect::MySql, "/* a /* b */ x", State(), State()},
+      // A dollar-quoted body ends only at its own tag.
+      {SqlDialect::PostgreSql, "AS $fn$ BEGIN $$ 'x", State(), Open(Mode::DollarString, 0, "fn")},
+      {SqlDialect::PostgreSql, "END; $$ $fn$ LANGUAGE 'x", Open(Mode::DollarString, 0, "fn"), Open(Mode::String)},
+      {SqlDialect::PostgreSql, "SELECT $1, a$b$ FROM t", State(), State()},
+      {SqlDialect::SqlServer, "SELECT $$ 'x", State(), Open(Mode::String)},
+      // Backslash escapes: E'' on PostgreSQL, every literal on MySQL.
+      {SqlDialect::PostgreSql, "E'it\\'s", State(), Open(Mode::EscapeString)},
+      {SqlDialect::PostgreSql, "'C:\\' x", State(), State()},
+      {SqlDialect::MySql, "'it\\'s", State(), Open(Mode::String)},
+      {SqlDialect::MySql, "\"a\\\"", State(), Open(Mode::QuotedName)},
+      // Where '[' is a subscript and ` is no quote.
+      {SqlDialect::PostgreSql, "a[1] `x", State(), State()},
+      {SqlDialect::MySql, "`a`` b", State(), Open(Mode::BacktickName)},
+      {SqlDialect::SqlServer, "`a b", State(), State()},
+      // SQLite's brackets have no escape; SQL Server doubles ]].
+      {SqlDialect::Sqlite, "[a]] b", State(), State()},
+      {SqlDialect::SqlServer, "[a]] b", State(), Open(Mode::BracketName)},
+      // # starts a comment on MySQL only; -- there needs a space after it.
+      {SqlDialect::MySql, "x # it's", State(), State()},
+      {SqlDialect::SqlServer, "#temp '", State(), Open(Mode::String)},
+      {SqlDialect::MySql, "1--1 'a", State(), Open(Mode::String)},
   };
   for (const Case& c : cases) {
     const QString line = QString::fromUtf8(c.line);
     qsizetype covered = 0;
-    const sqllex::State end = sqllex::Lex(QStringView(line), c.start, [&](const sqllex::Token& token) {
-      EXPECT_EQ(token.start, covered) << c.line;
-      covered += token.length;
-    });
-    EXPECT_EQ(end, c.end) << c.line;
+    const State end =
+        sqllex::Lex(QStringView(line), c.start, sqllex::SyntaxOf(c.dialect), [&](const sqllex::Token& token) {
+          EXPECT_EQ(token.start, covered) << c.line;
+          covered += token.length;
+        });
+    EXPECT_TRUE(end == c.end) << c.line << ": mode " << int(end.mode) << " depth " << end.depth << " tag "
+                              << end.tag.toStdString();
     EXPECT_EQ(covered, line.size()) << c.line;
   }
 }
