@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -136,8 +137,8 @@ TEST(SqlCorpus, TheStatementFinderTakesEachStatementWholeFromAnywhereInIt) {
 
 enum class Backend { SqliteFile, SqliteOdbc, PostgreSql };
 
-std::string BackendName(const testing::TestParamInfo<Backend>& info) {
-  switch (info.param) {
+std::string BackendLabel(Backend backend) {
+  switch (backend) {
     case Backend::SqliteFile:
       return "SqliteFile";
     case Backend::SqliteOdbc:
@@ -147,6 +148,10 @@ std::string BackendName(const testing::TestParamInfo<Backend>& info) {
   }
   return "Unknown";
 }
+
+void PrintTo(Backend backend, std::ostream* out) { *out << BackendLabel(backend); }
+
+std::string BackendName(const testing::TestParamInfo<Backend>& info) { return BackendLabel(info.param); }
 
 using Rows = std::vector<std::vector<std::string>>;
 
