@@ -21,33 +21,29 @@ bool AtLineEnd(QStringView text, qsizetype from) {
   return from < text.size() && text[from] == u'\n';
 }
 
-// Formats one stretch of plain text (no literal, name or comment in it);
-// text is the whole text, for what follows the stretch.
+// Formats one stretch of plain text (no literal, name or comment in it)
+// onto out; text is the whole text, for what follows the stretch.
 void FormatPlain(QStringView text, qsizetype start, qsizetype end, QString& out) {
   const qsizetype runStart = out.size();
-  for (qsizetype i = start; i < end; ++i) {
-    out += text[i];
+  const QStringView stretch = text.sliced(start, end - start);
+  qsizetype from = 0;
+  for (qsizetype comma = stretch.indexOf(u','); comma >= 0; comma = stretch.indexOf(u',', from)) {
+    out += stretch.sliced(from, comma + 1 - from);
     // A comma already at a line's end gets no second break, so a formatted
     // text formats to itself.
-    if (text[i] == u',' && !AtLineEnd(text, i + 1)) out += u'\n';
+    if (!AtLineEnd(text, start + comma + 1)) out += u'\n';
+    from = comma + 1;
   }
-  QString run = out.mid(runStart);
-  bool changed = false;
+  out += stretch.sliced(from);
   for (const char16_t* keyword : kLineKeywords) {
     const QStringView find(keyword);
-    qsizetype from = 0;
-    for (qsizetype at = run.indexOf(find, from); at >= 0; at = run.indexOf(find, from)) {
+    for (qsizetype at = out.indexOf(find, runStart); at >= 0; at = out.indexOf(find, at + find.size() - 1)) {
       // A keyword that already starts a line (after one space) stays. The
       // next search starts on the keyword's own trailing space, so that in
       // " OR OR " both are broken at once and a second run finds nothing.
-      if (at == 0 || run[at - 1] != u'\n') {
-        run[at] = u'\n';
-        changed = true;
-      }
-      from = at + find.size() - 1;
+      if (at == 0 || out[at - 1] != u'\n') out[at] = u'\n';
     }
   }
-  if (changed) out.replace(runStart, out.size() - runStart, run);
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ const sqllex::State& SqlHighlighter::EndState(const QTextBlock& block) const {
 }
 
 int SqlHighlighter::StateNumber(const sqllex::State& state) {
+  // Most lines end outside everything.
+  if (state.mode == sqllex::Mode::Normal) return 0;
   const auto found = m_stateNumbers.constFind(state);
   if (found != m_stateNumbers.cend()) return *found;
   m_states.append(state);
@@ -101,13 +103,14 @@ void SqlHighlighter::OnContentsChange(int position, int /*removed*/, int added) 
   const int lastNumber = last.isValid() ? last.blockNumber() : doc->blockCount() - 1;
   const bool colourNow = lastNumber - block.blockNumber() < kColourAtOnce;
   int coloured = 0;
+  int state = StateNumber(EndState(block.previous()));
   // The changed blocks, then on while a block's end state differs from what
   // it was: the next block starts differently.
   while (block.isValid()) {
     const int before = block.userState();
     const bool changed = block.blockNumber() <= lastNumber;
     const bool colour = colourNow && coloured < kColourAtOnce;
-    const int state = Process(block, EndState(block.previous()), colour);
+    state = Process(block, m_states[state], colour);
     coloured += colour ? 1 : 0;
     if (!changed && before >= 0 && (before >> kStateShift) == state) break;
     block = block.next();

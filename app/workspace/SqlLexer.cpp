@@ -95,11 +95,6 @@ TokenKind KindOf(Mode mode, const SqlSyntax& syntax) {
   return TokenKind::Other;
 }
 
-bool IsWordChar(QChar c, const SqlSyntax& syntax) {
-  if (c == u'#') return !syntax.hashComments;
-  return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$' || c.unicode() >= 0x80;
-}
-
 qsizetype CloseRun(QStringView text, qsizetype from, State& state, const SqlSyntax& syntax) {
   const qsizetype size = text.size();
   bool closed = false;

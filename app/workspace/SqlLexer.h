@@ -94,7 +94,33 @@ qsizetype CloseRun(QStringView text, qsizetype from, State& state, const SqlSynt
 // anything else returns 0.
 qsizetype OpenerAt(QStringView text, qsizetype i, const SqlSyntax& syntax, State& opened, bool* lineComment);
 
-bool IsWordChar(QChar c, const SqlSyntax& syntax);
+inline bool IsWordChar(QChar c, const SqlSyntax& syntax) {
+  const char16_t u = c.unicode();
+  if (u >= 0x80) return true;
+  if (u == u'#') return !syntax.hashComments;
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+         u == u'@' || u == u'$';
+}
+
+// True for the characters that may start a quoted run or a comment, so that
+// OpenerAt is asked only there.
+inline bool MayOpen(QChar c) {
+  switch (c.unicode()) {
+    case u'\'':
+    case u'"':
+    case u'[':
+    case u'`':
+    case u'/':
+    case u'-':
+    case u'#':
+    case u'E':
+    case u'e':
+    case u'$':
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Splits text, which starts in state, into tokens handed to sink(Token) in
 // order; the tokens cover the text without gaps. Returns the state at its
@@ -104,6 +130,7 @@ State Lex(QStringView text, State state, const SqlSyntax& syntax, Sink&& sink) {
   const qsizetype size = text.size();
   qsizetype i = 0;
   qsizetype runStart = 0;  // where the run that state opened began
+  State opened;            // set by OpenerAt whenever it finds a run
   while (true) {
     if (state.mode != Mode::Normal) {
       const TokenKind kind = KindOf(state.mode, syntax);
@@ -114,8 +141,7 @@ State Lex(QStringView text, State state, const SqlSyntax& syntax, Sink&& sink) {
     }
     if (i >= size) return state;
     bool lineComment = false;
-    State opened;
-    const qsizetype opener = OpenerAt(text, i, syntax, opened, &lineComment);
+    const qsizetype opener = MayOpen(text[i]) ? OpenerAt(text, i, syntax, opened, &lineComment) : 0;
     if (lineComment) {
       sink(Token{TokenKind::LineComment, i, opener});
       i += opener;
@@ -124,7 +150,7 @@ State Lex(QStringView text, State state, const SqlSyntax& syntax, Sink&& sink) {
     if (opener > 0) {
       runStart = i;
       i += opener;
-      state = std::move(opened);
+      state = opened;
       continue;
     }
     const QChar c = text[i];
@@ -147,8 +173,10 @@ State Lex(QStringView text, State state, const SqlSyntax& syntax, Sink&& sink) {
       continue;
     }
     qsizetype end = i + 1;
-    State ignored;
-    while (end < size && !IsWordChar(text[end], syntax) && OpenerAt(text, end, syntax, ignored, nullptr) == 0) ++end;
+    while (end < size && !IsWordChar(text[end], syntax) &&
+           !(MayOpen(text[end]) && OpenerAt(text, end, syntax, opened, nullptr) != 0)) {
+      ++end;
+    }
     sink(Token{TokenKind::Other, i, end - i});
     i = end;
   }
