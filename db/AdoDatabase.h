@@ -22,6 +22,7 @@
 #include <unordered_set>
 
 #include "db/ColumnInfo.h"
+#include "db/SqlDialect.h"
 #include "db/TableInfo.h"
 #include "db/ado/Forward.h"
 #include "db/ado/Variant.h"
@@ -108,6 +109,9 @@ class CAdoDatabase {
   eDBType GetDBType();
   // The same without touching the error text.
   eDBType DBType() const { return m_eDBType; }
+  // How the back end of the last successful connect reads SQL text, worked
+  // out once from its type and provider; Any before the first connect.
+  kormdb::SqlDialect Dialect() const { return m_dialect; }
   void SetODBCType(eODBCType eType);
   eODBCType GetODBCType() const;
 
@@ -212,6 +216,7 @@ class CAdoDatabase {
   std::unordered_map<std::string, std::unique_ptr<tagTABLEINFO>> m_mapTableInfo;
   eDBType m_eDBType = DB_NONE;
   eODBCType m_eODBCType = ODBC_OTHER;
+  kormdb::SqlDialect m_dialect = kormdb::SqlDialect::Any;
   std::unordered_set<std::string> m_mapReserveSqlServer;
   std::unordered_set<std::string> m_mapReserveOdbc;
 };

@@ -49,6 +49,14 @@ CMainFrame* Frame() {
   return app != nullptr ? app->MainFrame() : nullptr;
 }
 
+// How the connected back end reads SQL; the most permissive reading when
+// there is none.
+kormdb::SqlDialect SessionDialect() {
+  CMainFrame* frame = Frame();
+  const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
+  return db != nullptr && db->IsConnected() ? db->Dialect() : kormdb::SqlDialect::Any;
+}
+
 // Bytes the system can still give us now; a document needs many times its
 // file's size (UTF-16 text, blocks, layout), hence the divisor.
 std::uint64_t DefaultLoadLimit() {
@@ -112,7 +120,7 @@ void CSqlEditCtrl::ExecuteCurrent() {
     return;
   }
   const QString text = RawText();
-  const TextRange range = StatementAt(text, cursor.position());
+  const TextRange range = StatementAt(text, cursor.position(), SessionDialect());
   Run(text.mid(range.start, range.end - range.start));
 }
 
@@ -143,7 +151,7 @@ void CSqlEditCtrl::Run(const QString& sql) {
 void CSqlEditCtrl::Format() {
   if (isReadOnly() || document()->isEmpty()) return;
   const QString text = RawText();
-  const QString formatted = FormatSql(text);
+  const QString formatted = FormatSql(text, SessionDialect());
   if (formatted == text) return;
   QTextCursor cursor(document());
   cursor.select(QTextCursor::Document);
@@ -386,6 +394,7 @@ void CSqlEditCtrl::UpdateKeywords() {
   CMainFrame* frame = Frame();
   const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
   const int set = db != nullptr && db->IsConnected() && db->DBType() == DB_SQLSERVER ? 0 : 1;
+  m_highlighter->SetDialect(SessionDialect());
   if (set == m_keywordSet) return;
   m_keywordSet = set;
   // The ODBC words are the standard SQL set.

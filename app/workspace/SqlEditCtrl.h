@@ -67,7 +67,8 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
 
   SqlHighlighter* Highlighter() const { return m_highlighter; }
   // Colours keywords of the session's reserved words for its database type,
-  // or the standard set when it is not connected or has no set of its own.
+  // or the standard set when it is not connected or has no set of its own,
+  // and reads literals and comments the way the session's back end does.
   void UpdateKeywords();
 
  protected:

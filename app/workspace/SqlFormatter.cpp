@@ -3,57 +3,70 @@
 #include <vector>
 
 #include "app/workspace/SqlLexer.h"
+#include "app/workspace/StatementBlocks.h"
 
 namespace {
 
-struct Replacement {
-  const char16_t* find;
-  const char16_t* replace;
-};
-
-// Applied in this order, each to every occurrence.
-constexpr Replacement kReplacements[] = {
-    {u",", u",\n"},
-    {u" OR ", u"\nOR "},
-    {u" AND ", u"\nAND "},
-    {u" FROM ", u"\nFROM "},
-    {u" WHERE ", u"\nWHERE "},
-    {u" ORDER BY ", u"\nORDER BY "},
-    {u" GROUP BY ", u"\nGROUP BY "},
-    {u" LEFT JOIN ", u"\nLEFT JOIN "},
-    {u" RIGHT JOIN ", u"\nRIGHT JOIN "},
-    {u" INNER JOIN ", u"\nINNER JOIN "},
+// The keywords that start a new line, in the order they are applied.
+constexpr const char16_t* kLineKeywords[] = {
+    u" OR ",        u" AND ",        u" FROM ",        u" WHERE ",       u" ORDER BY ",
+    u" GROUP BY ",  u" LEFT JOIN ",  u" RIGHT JOIN ",  u" INNER JOIN ",
 };
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
+// True when only spaces and tabs stand between from and the line's end.
+bool AtLineEnd(QStringView text, qsizetype from) {
+  while (from < text.size() && (text[from] == u' ' || text[from] == u'\t')) ++from;
+  return from < text.size() && text[from] == u'\n';
+}
+
+// Formats one stretch of plain text (no literal, name or comment in it)
+// onto out; text is the whole text, for what follows the stretch.
+void FormatPlain(QStringView text, qsizetype start, qsizetype end, QString& out) {
+  const qsizetype runStart = out.size();
+  const QStringView stretch = text.sliced(start, end - start);
+  qsizetype from = 0;
+  for (qsizetype comma = stretch.indexOf(u','); comma >= 0; comma = stretch.indexOf(u',', from)) {
+    out += stretch.sliced(from, comma + 1 - from);
+    // A comma already at a line's end gets no second break, so a formatted
+    // text formats to itself.
+    if (!AtLineEnd(text, start + comma + 1)) out += u'\n';
+    from = comma + 1;
+  }
+  out += stretch.sliced(from);
+  for (const char16_t* keyword : kLineKeywords) {
+    const QStringView find(keyword);
+    for (qsizetype at = out.indexOf(find, runStart); at >= 0; at = out.indexOf(find, at + find.size() - 1)) {
+      // A keyword that already starts a line (after one space) stays. The
+      // next search starts on the keyword's own trailing space, so that in
+      // " OR OR " both are broken at once and a second run finds nothing.
+      if (at == 0 || out[at - 1] != u'\n') out[at] = u'\n';
+    }
+  }
+}
+
 }  // namespace
 
-QString FormatSql(const QString& text) {
+QString FormatSql(const QString& text, kormdb::SqlDialect dialect) {
+  const sqllex::SqlSyntax syntax = sqllex::SyntaxOf(dialect);
+  const QStringView view(text);
   QString out;
   out.reserve(text.size() + text.size() / 8);
-  // A run of text between protected tokens is formatted as a whole, so that
-  // a pattern spanning several plain tokens (" ORDER BY ") is still found.
-  qsizetype runStart = 0;
-  auto flush = [&](qsizetype runEnd) {
-    if (runEnd <= runStart) return;
-    QString run = text.mid(runStart, runEnd - runStart);
-    for (const Replacement& r : kReplacements) {
-      if (run.contains(QStringView(r.find))) run.replace(QString::fromUtf16(r.find), QString::fromUtf16(r.replace));
-    }
-    out += run;
-  };
-  sqllex::Lex(QStringView(text), sqllex::kNormal, [&](const sqllex::Token& token) {
+  // The plain text between two protected tokens is formatted as a whole, so
+  // that a keyword of several words (" ORDER BY ") is still found.
+  qsizetype plainStart = 0;
+  sqllex::Lex(view, sqllex::State(), syntax, [&](const sqllex::Token& token) {
     if (!sqllex::IsProtected(token.kind)) return;
-    flush(token.start);
-    out += QStringView(text).mid(token.start, token.length);
-    runStart = token.start + token.length;
+    FormatPlain(view, plainStart, token.start, out);
+    out += view.mid(token.start, token.length);
+    plainStart = token.start + token.length;
   });
-  flush(text.size());
+  FormatPlain(view, plainStart, text.size(), out);
   return out;
 }
 
-TextRange StatementAt(const QString& text, qsizetype position) {
+TextRange StatementAt(const QString& text, qsizetype position, kormdb::SqlDialect dialect) {
   // Statement boundaries: the index of each ';' (excluded from both sides)
   // and each blank line, as [end of one, start of the next).
   struct Boundary {
@@ -62,16 +75,28 @@ TextRange StatementAt(const QString& text, qsizetype position) {
   };
   std::vector<Boundary> boundaries;
   const QStringView view(text);
-  sqllex::Lex(view, sqllex::kNormal, [&](const sqllex::Token& token) {
+  StatementBlocks blocks(dialect);
+  sqllex::Lex(view, sqllex::State(), sqllex::SyntaxOf(dialect), [&](const sqllex::Token& token) {
+    if (token.kind == sqllex::TokenKind::Word) {
+      blocks.Word(view.mid(token.start, token.length));
+      return;
+    }
     if (token.kind != sqllex::TokenKind::Other) return;
     const qsizetype stop = token.start + token.length;
     for (qsizetype i = token.start; i < stop; ++i) {
       if (text[i] == u';') {
-        boundaries.push_back({i, i + 1});
+        blocks.Semicolon();
+        if (blocks.EndsAtSemicolon()) {
+          boundaries.push_back({i, i + 1});
+          blocks.Reset();
+        }
       } else if (text[i] == u'\n') {
         qsizetype j = i + 1;
         while (j < stop && IsBlank(text[j]) && text[j] != u'\n') ++j;
-        if (j < stop && text[j] == u'\n') boundaries.push_back({i, j + 1});
+        if (j < stop && text[j] == u'\n' && blocks.EndsAtBlankLine()) {
+          boundaries.push_back({i, j + 1});
+          blocks.Reset();
+        }
       }
     }
   });

@@ -7,22 +7,16 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "app/workspace/SqlLexer.h"
-
 namespace {
 
-// A block's user state: the lexer state at its end in the low bits, and
-// whether its formats are up to date. -1 (Qt's default) is a new block.
-constexpr int kStateMask = 0x7;
-constexpr int kColoured = 0x8;
+// A block's user state: whether its formats are up to date in the low bit,
+// and above it the number of the lexer state at its end. -1 (Qt's default)
+// is a new block.
+constexpr int kColoured = 0x1;
+constexpr int kStateShift = 1;
 // A change of up to this many blocks is coloured at once; a larger one only
 // gets its states, and the screen is coloured afterwards.
 constexpr int kColourAtOnce = 400;
-
-int EndState(const QTextBlock& block) {
-  const int state = block.isValid() ? block.userState() : -1;
-  return state < 0 ? sqllex::kNormal : state & kStateMask;
-}
 
 // hue mixed into the text colour: visible but quiet on light and dark
 // palettes alike.
@@ -46,6 +40,34 @@ void SqlHighlighter::ReplaceKeywords(QSet<QString> words) {
   Recolour();
 }
 
+const sqllex::State& SqlHighlighter::EndState(const QTextBlock& block) const {
+  const int state = block.isValid() ? block.userState() : -1;
+  return m_states[state < 0 ? 0 : state >> kStateShift];
+}
+
+int SqlHighlighter::StateNumber(const sqllex::State& state) {
+  // Most lines end outside everything.
+  if (state.mode == sqllex::Mode::Normal) return 0;
+  const auto found = m_stateNumbers.constFind(state);
+  if (found != m_stateNumbers.cend()) return *found;
+  m_states.append(state);
+  m_stateNumbers.insert(state, int(m_states.size() - 1));
+  return int(m_states.size() - 1);
+}
+
+void SqlHighlighter::SetDialect(kormdb::SqlDialect dialect) {
+  if (dialect == m_dialect) return;
+  m_dialect = dialect;
+  m_syntax = sqllex::SyntaxOf(dialect);
+  // Every block may now end in another state: work them all out again, then
+  // colour as after any other change of the rules.
+  QTextDocument* doc = m_editor->document();
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    Process(block, EndState(block.previous()), false);
+  }
+  Recolour();
+}
+
 void SqlHighlighter::SetPalette(const QPalette& palette) {
   const QColor text = palette.color(QPalette::Text);
   const QColor link = palette.color(QPalette::Link);
@@ -62,7 +84,7 @@ void SqlHighlighter::SetPalette(const QPalette& palette) {
 void SqlHighlighter::Recolour() {
   QTextDocument* doc = m_editor->document();
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    if (block.userState() >= 0) block.setUserState(block.userState() & kStateMask);
+    if (block.userState() >= 0) block.setUserState(block.userState() & ~kColoured);
   }
   if (doc->blockCount() <= kColourAtOnce) {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
@@ -81,16 +103,16 @@ void SqlHighlighter::OnContentsChange(int position, int /*removed*/, int added) 
   const int lastNumber = last.isValid() ? last.blockNumber() : doc->blockCount() - 1;
   const bool colourNow = lastNumber - block.blockNumber() < kColourAtOnce;
   int coloured = 0;
-  int state = EndState(block.previous());
+  int state = StateNumber(EndState(block.previous()));
   // The changed blocks, then on while a block's end state differs from what
   // it was: the next block starts differently.
   while (block.isValid()) {
     const int before = block.userState();
     const bool changed = block.blockNumber() <= lastNumber;
     const bool colour = colourNow && coloured < kColourAtOnce;
-    state = Process(block, state, colour);
+    state = Process(block, m_states[state], colour);
     coloured += colour ? 1 : 0;
-    if (!changed && before >= 0 && (before & kStateMask) == state) break;
+    if (!changed && before >= 0 && (before >> kStateShift) == state) break;
     block = block.next();
   }
   if (!colourNow || coloured >= kColourAtOnce) ColourVisible();
@@ -111,7 +133,7 @@ void SqlHighlighter::ColourVisible() {
   }
 }
 
-int SqlHighlighter::Process(QTextBlock& block, int startState, bool colour) {
+int SqlHighlighter::Process(QTextBlock& block, sqllex::State start, bool colour) {
   const QString text = block.text();
   QList<QTextLayout::FormatRange> ranges;
   const auto add = [&](const sqllex::Token& token, Role role) {
@@ -143,8 +165,8 @@ int SqlHighlighter::Process(QTextBlock& block, int startState, bool colour) {
         break;
     }
   };
-  const int state = sqllex::Lex(QStringView(text), static_cast<sqllex::State>(startState), sink);
-  block.setUserState(state | (colour ? kColoured : 0));
+  const int state = StateNumber(sqllex::Lex(QStringView(text), std::move(start), m_syntax, sink));
+  block.setUserState(state << kStateShift | (colour ? kColoured : 0));
   if (colour) {
     QTextLayout* layout = block.layout();
     if (layout->formats() != ranges) {

@@ -1,10 +1,11 @@
 #pragma once
 // Syntax colouring of an SQL editor: keywords, string literals, quoted and
 // bracketed names, comments and numbers, in calm colours derived from the
-// editor's palette.
+// editor's palette, read the way the back end of its dialect reads SQL.
 //
-// Each block keeps the lexer state at its end (and whether it is coloured)
-// in its user state, so an edit re-lexes its own blocks and the following
+// Each block keeps the lexer state at its end (as a number of the states
+// seen so far, which holds a dollar quote's tag and a comment's depth) and
+// whether it is coloured in its user state, so an edit re-lexes its own blocks and the following
 // ones only while an open literal or comment changes how they start. Large
 // changes (loading a file, formatting) only work out the states of the
 // blocks they touch, which is cheap, and colour what is on screen; other
@@ -15,10 +16,15 @@
 #include <string_view>
 
 #include <QObject>
+#include <QHash>
+#include <QList>
 #include <QPalette>
 #include <QSet>
 #include <QString>
 #include <QTextCharFormat>
+
+#include "app/workspace/SqlLexer.h"
+#include "db/SqlDialect.h"
 
 class QPlainTextEdit;
 class QTextBlock;
@@ -38,6 +44,10 @@ class SqlHighlighter : public QObject {
     for (const auto& word : words) set.insert(QString::fromUtf8(word.data(), qsizetype(word.size())).toUpper());
     ReplaceKeywords(std::move(set));
   }
+  // Reads the text as dialect's back end does; re-lexes and re-colours only
+  // when it changes.
+  void SetDialect(kormdb::SqlDialect dialect);
+  kormdb::SqlDialect Dialect() const { return m_dialect; }
   // Derives the colours from palette and re-colours.
   void SetPalette(const QPalette& palette);
   // Colours the blocks on screen that are not coloured yet.
@@ -49,14 +59,23 @@ class SqlHighlighter : public QObject {
  private:
   void ReplaceKeywords(QSet<QString> words);
   void OnContentsChange(int position, int removed, int added);
-  // Lexes block from startState; colours it when colour is set. Returns the
-  // state at its end and stores it in the block.
-  int Process(QTextBlock& block, int startState, bool colour);
+  // Lexes block from its start state; colours it when colour is set.
+  // Returns the number of the state at its end and stores it in the block.
+  int Process(QTextBlock& block, sqllex::State start, bool colour);
   // Marks every block uncoloured and colours the visible ones.
   void Recolour();
+  // The state at the end of block (Normal before the first block and for a
+  // block not lexed yet).
+  const sqllex::State& EndState(const QTextBlock& block) const;
+  int StateNumber(const sqllex::State& state);
 
   QPlainTextEdit* m_editor;
   QSet<QString> m_keywords;
+  kormdb::SqlDialect m_dialect = kormdb::SqlDialect::Any;
+  sqllex::SqlSyntax m_syntax = sqllex::SyntaxOf(kormdb::SqlDialect::Any);
+  // Every end state met so far, by number; 0 is Normal.
+  QList<sqllex::State> m_states{sqllex::State()};
+  QHash<sqllex::State, int> m_stateNumbers{{sqllex::State(), 0}};
   QTextCharFormat m_formats[kRoleCount];
   bool m_applying = false;
 };

@@ -33,10 +33,22 @@ TEST(FormatSql, BreaksTheListedKeywordsAndCommas) {
   for (const Case& c : cases) EXPECT_EQ(Format(c.in), c.out) << c.in;
 }
 
-TEST(FormatSql, SecondRunAddsOneMoreBreakAfterEachComma) {
-  const std::string once = Format("SELECT a, b FROM t WHERE x = 1 AND y = 2");
-  EXPECT_EQ(FormatSql(QString::fromStdString(once)).toStdString(),
-            "SELECT a,\n\n b\nFROM t\nWHERE x = 1\nAND y = 2");
+TEST(FormatSql, ASecondRunChangesNothing) {
+  const char* texts[] = {
+      "SELECT a, b FROM t WHERE x = 1 AND y = 2",
+      // The trailing space of one keyword is the leading space of the next.
+      " OR OR a",
+      "x AND AND OR OR y FROM FROM z",
+      // A comma before a keyword, one at a line's end, one before a comment.
+      "SELECT a, OR b,\n c, -- note\n d,",
+      "a ORDER BY ORDER BY b",
+  };
+  for (const char* text : texts) {
+    const std::string once = Format(text);
+    EXPECT_EQ(FormatSql(QString::fromStdString(once)).toStdString(), once) << text;
+  }
+  EXPECT_EQ(Format("SELECT a, b FROM t WHERE x = 1 AND y = 2"), "SELECT a,\n b\nFROM t\nWHERE x = 1\nAND y = 2");
+  EXPECT_EQ(Format(" OR OR a"), "\nOR\nOR a");
 }
 
 TEST(FormatSql, LeavesLiteralsNamesAndCommentsUntouched) {
@@ -55,6 +67,34 @@ TEST(FormatSql, LeavesLiteralsNamesAndCommentsUntouched) {
       {"SELECT '日本, 語' FROM t", "SELECT '日本, 語'\nFROM t"},
   };
   for (const Case& c : cases) EXPECT_EQ(Format(c.in), c.out) << c.in;
+}
+
+TEST(FormatSql, KeepsEachBackEndsLiteralsNamesAndCommentsWhole) {
+  using kormdb::SqlDialect;
+  struct Case {
+    SqlDialect dialect;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {SqlDialect::PostgreSql, "SELECT $$a, b$$", "SELECT $$a, b$$"},
+      // An apostrophe inside a dollar body opens no literal.
+      {SqlDialect::PostgreSql, "SELECT $$it's$$, 'a, b', c", "SELECT $$it's$$,\n 'a, b',\n c"},
+      {SqlDialect::PostgreSql, "SELECT $t$ x, $$ y $t$, 1", "SELECT $t$ x, $$ y $t$,\n 1"},
+      {SqlDialect::PostgreSql, "SELECT E'it\\'s, here', 'C:\\', x", "SELECT E'it\\'s, here',\n 'C:\\',\n x"},
+      {SqlDialect::PostgreSql, "SELECT /* a /* b */ ', */ 1, 2", "SELECT /* a /* b */ ', */ 1,\n 2"},
+      {SqlDialect::PostgreSql, "SELECT ARRAY[']', 'x, y']", "SELECT ARRAY[']',\n 'x, y']"},
+      {SqlDialect::PostgreSql, "SELECT a[1], $1 FROM t", "SELECT a[1],\n $1\nFROM t"},
+      {SqlDialect::SqlServer, "SELECT [a]], b], /* x /* y */ , */ 1", "SELECT [a]], b],\n /* x /* y */ , */ 1"},
+      {SqlDialect::Sqlite, "SELECT `a, b`, [c, d] FROM t", "SELECT `a, b`,\n [c, d]\nFROM t"},
+      {SqlDialect::MySql, "SELECT `a, b`, 'it\\'s, x', \"c, d\" # e, f\n, 1",
+       "SELECT `a, b`,\n 'it\\'s, x',\n \"c, d\" # e, f\n,\n 1"},
+      {SqlDialect::MySql, "SELECT 1--1, 2", "SELECT 1--1,\n 2"},
+      // Unconnected, every quoting form is kept whole.
+      {SqlDialect::Any, "SELECT $$a, b$$, E'x\\', y', `c, d`, [e, f]", "SELECT $$a, b$$,\n E'x\\', y',\n `c, d`,\n [e, f]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatSql(QString::fromUtf8(c.in), c.dialect).toStdString(), c.out) << c.in;
+  }
 }
 
 TEST(StatementAt, FindsTheStatementAroundTheCaret) {
@@ -83,29 +123,128 @@ TEST(StatementAt, FindsTheStatementAroundTheCaret) {
   }
 }
 
-TEST(SqlLexer, CarriesOpenLiteralsAndCommentsIntoTheNextLine) {
+TEST(StatementAt, EndsStatementsWhereTheBackEndDoes) {
+  using kormdb::SqlDialect;
+  // | marks the caret; the statement is what the caret should run.
   struct Case {
-    const char* line;
-    sqllex::State start;
-    sqllex::State end;
+    SqlDialect dialect;
+    const char* text;
+    const char* statement;
   } cases[] = {
-      {"SELECT 'abc", sqllex::kNormal, sqllex::kInString},
-      {"def' FROM t", sqllex::kInString, sqllex::kNormal},
-      {"a /* open", sqllex::kNormal, sqllex::kInBlockComment},
-      {"still */ b", sqllex::kInBlockComment, sqllex::kNormal},
-      {"[name", sqllex::kNormal, sqllex::kInBracketName},
-      {"\"quoted\"\"", sqllex::kNormal, sqllex::kInQuotedName},
-      {"-- 'not a literal", sqllex::kNormal, sqllex::kNormal},
-      {"'it''s' x", sqllex::kNormal, sqllex::kNormal},
+      {SqlDialect::PostgreSql,
+       "CREATE FUNCTION f() RETURNS void AS $$\nBEGIN\n  DELETE FROM au|dit;\n\n  RETURN;\nEND;\n$$ LANGUAGE plpgsql;\nSELECT 1;",
+       "CREATE FUNCTION f() RETURNS void AS $$\nBEGIN\n  DELETE FROM audit;\n\n  RETURN;\nEND;\n$$ LANGUAGE plpgsql"},
+      {SqlDialect::PostgreSql, "CREATE FUNCTION f() AS $$ x; $$;\nSEL|ECT 1;", "SELECT 1"},
+      {SqlDialect::PostgreSql, "CREATE FUNCTION g() RETURNS int LANGUAGE sql\nBEGIN ATOMIC\n  SELECT 1;|\nEND;",
+       "CREATE FUNCTION g() RETURNS int LANGUAGE sql\nBEGIN ATOMIC\n  SELECT 1;\nEND"},
+      // A transaction's BEGIN and END open and close nothing.
+      {SqlDialect::PostgreSql, "BEGIN;\nUPDATE t SET a = 1|;\nEND;", "UPDATE t SET a = 1"},
+      {SqlDialect::PostgreSql, "SELECT $$a\n\nb$$, /* c\n\n; */ 1|;", "SELECT $$a\n\nb$$, /* c\n\n; */ 1"},
+      {SqlDialect::PostgreSql, "SELECT 1\n\nSELECT |2", "SELECT 2"},
+      {SqlDialect::Sqlite,
+       "CREATE TRIGGER tr AFTER INSERT ON t\nBEGIN\n  INSERT INTO log VALUES (new.id);\n\n"
+       "  UPDATE log SET n = CASE WHEN new.id > 1 THEN 1 ELSE 0 END;\n  DELETE FROM lo|g;\nEND;\nSELECT 2;",
+       "CREATE TRIGGER tr AFTER INSERT ON t\nBEGIN\n  INSERT INTO log VALUES (new.id);\n\n"
+       "  UPDATE log SET n = CASE WHEN new.id > 1 THEN 1 ELSE 0 END;\n  DELETE FROM log;\nEND"},
+      {SqlDialect::Sqlite, "BEGIN TRANSACTION;\nDELETE| FROM t;\nCOMMIT;", "DELETE FROM t"},
+      {SqlDialect::Sqlite, "CREATE TABLE t (function TEXT, [begin] TEXT);\nDELETE| FROM t;", "DELETE FROM t"},
+      {SqlDialect::SqlServer, "IF 1 = 1\nBEGIN\n  DELETE FROM a|;\n  DELETE FROM b;\nEND",
+       "IF 1 = 1\nBEGIN\n  DELETE FROM a;\n  DELETE FROM b;\nEND"},
+      {SqlDialect::SqlServer, "BEGIN TRAN;\nDELETE FROM a|;\nCOMMIT;", "DELETE FROM a"},
+      // A procedure without BEGIN ... END runs on to the end of its batch.
+      {SqlDialect::SqlServer, "CREATE PROCEDURE q AS\nSET NOCOUNT ON;\nDELETE FROM a|udit;\n\nSELECT 4;",
+       "CREATE PROCEDURE q AS\nSET NOCOUNT ON;\nDELETE FROM audit;"},
+      {SqlDialect::SqlServer, "CREATE PROCEDURE q AS\nBEGIN\n  SELECT 1;\nEND;\nSELECT |4;", "SELECT 4"},
+      {SqlDialect::MySql,
+       "CREATE PROCEDURE p()\nBEGIN\n  IF x THEN\n    DELETE FROM a|;\n  END IF;\n  WHILE y DO SET y = y - 1; END WHILE;\nEND;\nSELECT 5;",
+       "CREATE PROCEDURE p()\nBEGIN\n  IF x THEN\n    DELETE FROM a;\n  END IF;\n  WHILE y DO SET y = y - 1; END WHILE;\nEND"},
+      {SqlDialect::MySql, "CREATE PROCEDURE p()\nBEGIN\n  IF x THEN SET y = 1; END IF;\nEND;\nSELECT |5;", "SELECT 5"},
+      {SqlDialect::MySql, "CREATE DEFINER=`root`@`localhost` TRIGGER tr BEFORE INSERT ON t FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;|\nEND;",
+       "CREATE DEFINER=`root`@`localhost` TRIGGER tr BEFORE INSERT ON t FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\nEND"},
+      {SqlDialect::MySql, "SELECT 'a\\';' # ;\n, 1|;", "SELECT 'a\\';' # ;\n, 1"},
+  };
+  for (const Case& c : cases) {
+    QString text = QString::fromUtf8(c.text);
+    const qsizetype caret = text.indexOf(u'|');
+    text.remove(caret, 1);
+    const TextRange range = StatementAt(text, caret, c.dialect);
+    EXPECT_EQ(text.mid(range.start, range.end - range.start).toStdString(), c.statement) << c.text;
+  }
+}
+
+TEST(SqlDialect, OfTheProviderTheSessionReports) {
+  using kormdb::SqlDialect;
+  const std::pair<const char*, SqlDialect> cases[] = {
+      {"SQLite", SqlDialect::Sqlite},
+      {"psqlodbcw.so", SqlDialect::PostgreSql},
+      {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", SqlDialect::PostgreSql},
+      {"libsqlite3odbc.so", SqlDialect::Sqlite},
+      {"libmaodbc.so", SqlDialect::MySql},
+      {"libmyodbc8w.so", SqlDialect::MySql},
+      {"libtdsodbc.so.0", SqlDialect::SqlServer},
+      {"libmsodbcsql-18.3.so.2.1", SqlDialect::SqlServer},
+      {"libmdbodbc.so", SqlDialect::Any},
+      {"", SqlDialect::Any},
+  };
+  for (const auto& [provider, dialect] : cases) EXPECT_EQ(kormdb::DialectOfProvider(provider), dialect) << provider;
+}
+
+TEST(SqlLexer, CarriesOpenLiteralsAndCommentsIntoTheNextLine) {
+  using kormdb::SqlDialect;
+  using sqllex::Mode;
+  using sqllex::State;
+  auto Open = [](Mode mode, int depth = 0, const char* tag = "") { return State{mode, depth, QString::fromUtf8(tag)}; };
+  struct Case {
+    SqlDialect dialect;
+    const char* line;
+    State start;
+    State end;
+  } cases[] = {
+      {SqlDialect::Any, "SELECT 'abc", State(), Open(Mode::String)},
+      {SqlDialect::Any, "def' FROM t", Open(Mode::String), State()},
+      {SqlDialect::Any, "a /* open", State(), Open(Mode::BlockComment, 1)},
+      {SqlDialect::Any, "still */ b", Open(Mode::BlockComment, 1), State()},
+      {SqlDialect::Any, "[name", State(), Open(Mode::BracketName)},
+      {SqlDialect::Any, "\"quoted\"\"", State(), Open(Mode::QuotedName)},
+      {SqlDialect::Any, "-- 'not a literal", State(), State()},
+      {SqlDialect::Any, "'it''s' x", State(), State()},
+      // Nested comments keep their depth; SQLite's and MySQL's do not nest.
+      {SqlDialect::PostgreSql, "/* a /* b */ ' c", State(), Open(Mode::BlockComment, 1)},
+      {SqlDialect::PostgreSql, "*/ */ x /* /*", Open(Mode::BlockComment, 2), Open(Mode::BlockComment, 2)},
+      {SqlDialect::Sqlite, "/* a /* b */ ' c", State(), Open(Mode::String)},
+      {SqlDialect::MySql, "/* a /* b */ x", State(), State()},
+      // A dollar-quoted body ends only at its own tag.
+      {SqlDialect::PostgreSql, "AS $fn$ BEGIN $$ 'x", State(), Open(Mode::DollarString, 0, "fn")},
+      {SqlDialect::PostgreSql, "END; $$ $fn$ LANGUAGE 'x", Open(Mode::DollarString, 0, "fn"), Open(Mode::String)},
+      {SqlDialect::PostgreSql, "SELECT $1, a$b$ FROM t", State(), State()},
+      {SqlDialect::SqlServer, "SELECT $$ 'x", State(), Open(Mode::String)},
+      // Backslash escapes: E'' on PostgreSQL, every literal on MySQL.
+      {SqlDialect::PostgreSql, "E'it\\'s", State(), Open(Mode::EscapeString)},
+      {SqlDialect::PostgreSql, "'C:\\' x", State(), State()},
+      {SqlDialect::MySql, "'it\\'s", State(), Open(Mode::String)},
+      {SqlDialect::MySql, "\"a\\\"", State(), Open(Mode::QuotedName)},
+      // Where '[' is a subscript and ` is no quote.
+      {SqlDialect::PostgreSql, "a[1] `x", State(), State()},
+      {SqlDialect::MySql, "`a`` b", State(), Open(Mode::BacktickName)},
+      {SqlDialect::SqlServer, "`a b", State(), State()},
+      // SQLite's brackets have no escape; SQL Server doubles ]].
+      {SqlDialect::Sqlite, "[a]] b", State(), State()},
+      {SqlDialect::SqlServer, "[a]] b", State(), Open(Mode::BracketName)},
+      // # starts a comment on MySQL only; -- there needs a space after it.
+      {SqlDialect::MySql, "x # it's", State(), State()},
+      {SqlDialect::SqlServer, "#temp '", State(), Open(Mode::String)},
+      {SqlDialect::MySql, "1--1 'a", State(), Open(Mode::String)},
   };
   for (const Case& c : cases) {
     const QString line = QString::fromUtf8(c.line);
     qsizetype covered = 0;
-    const sqllex::State end = sqllex::Lex(QStringView(line), c.start, [&](const sqllex::Token& token) {
-      EXPECT_EQ(token.start, covered) << c.line;
-      covered += token.length;
-    });
-    EXPECT_EQ(end, c.end) << c.line;
+    const State end =
+        sqllex::Lex(QStringView(line), c.start, sqllex::SyntaxOf(c.dialect), [&](const sqllex::Token& token) {
+          EXPECT_EQ(token.start, covered) << c.line;
+          covered += token.length;
+        });
+    EXPECT_TRUE(end == c.end) << c.line << ": mode " << int(end.mode) << " depth " << end.depth << " tag "
+                              << end.tag.toStdString();
     EXPECT_EQ(covered, line.size()) << c.line;
   }
 }
