@@ -1,24 +1,9 @@
 #include "db/ado/Field.h"
 
+#include "db/ado/AsciiCase.h"
 #include "db/ado/Recordset.h"
 
 namespace ado {
-
-namespace {
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 const FieldInfo& Field::Info() const {
   // GetFieldInfo answers an out-of-range index with an empty description.
@@ -38,9 +23,9 @@ Variant Field::Value() const { return m_owner->ValueAt(m_index); }
 bool Field::GetProperty(std::string_view name, Variant& value) const {
   const FieldInfo& info = Info();
   const std::optional<bool>* flag = nullptr;
-  if (EqualsIgnoreAsciiCase(name, "ISAUTOINCREMENT")) {
+  if (EqualsIgnoreCase(name, "ISAUTOINCREMENT")) {
     flag = &info.isAutoIncrement;
-  } else if (EqualsIgnoreAsciiCase(name, "KEYCOLUMN")) {
+  } else if (EqualsIgnoreCase(name, "KEYCOLUMN")) {
     flag = &info.isKeyColumn;
   }
   if (flag == nullptr || !flag->has_value()) return false;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "db/ado/AsciiCase.h"
 #include "db/ado/ConnectionString.h"
 #include "db/ado/odbc/OdbcProvider.h"
 #include "db/ado/sqlite/SqliteProvider.h"
@@ -28,18 +29,6 @@ struct Registry {
 Registry& GetRegistry() {
   static Registry registry;
   return registry;
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i];
-    char b = prefix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "db/ado/AsciiCase.h"
 #include "db/ado/Command.h"
 #include "db/ado/Connection.h"
 #include "db/ado/Provider.h"
@@ -25,8 +26,6 @@ const Variant& NullValue() {
   static const Variant value = Variant::MakeNull();
   return value;
 }
-
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "db/ado/AsciiCase.h"
 #include "db/ado/ConnectionString.h"
 
 namespace ado::odbc {
@@ -18,8 +19,6 @@ struct Setting {
   std::string_view shortKeyword;  // the driver's abbreviation, or empty
   std::string_view value;
 };
-
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
   for (size_t i = 0; i + part.size() <= text.size(); ++i) {

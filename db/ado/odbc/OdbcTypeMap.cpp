@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "db/ado/AsciiCase.h"
 #include "db/ado/DataTypes.h"
 
 namespace ado::odbc {
@@ -48,18 +49,6 @@ void ReadAsUtf8(OdbcColumnType& t, OdbcTextForm form, std::size_t maxBytes) {
   t.cType = SQL_C_CHAR;
   t.elementBytes = maxBytes == 0 ? 0 : maxBytes + 1;
   t.fixedSize = false;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The longest text of a server date, time or money value, or of an SQLite
