@@ -27,7 +27,6 @@
 #include "db/AdoDatabase.h"
 #include "db/ado/Recordset.h"
 #include "tests/frame/FrameTestSupport.h"
-#include "tests/support/QtTestApp.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -36,8 +35,6 @@
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace {
-
-using vantrel::test::QtTestApp;
 
 // Runs sql on its own session and returns the first value of the first row.
 std::string FirstValue(CAdoDatabase& db, const std::string& sql) {
@@ -61,10 +58,7 @@ class SqlEditorDialectTest : public ::testing::Test {
   static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
 
   void SetUp() override {
-    QtTestApp::Create();
-    vantrel::test::UseHome(m_env, m_temp);
-    m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
-    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(vantrel::test::StartProgram(m_app, m_env, m_temp));
     m_editor = std::make_unique<CSqlEditCtrl>();
     m_editor->resize(500, 300);
     m_editor->show();

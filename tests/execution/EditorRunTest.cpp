@@ -26,7 +26,6 @@
 #include "db/ado/Recordset.h"
 #include "platform/docview/CommandRouter.h"
 #include "tests/frame/FrameTestSupport.h"
-#include "tests/support/QtTestApp.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -38,7 +37,6 @@ namespace {
 
 using vantrel::test::Backend;
 using vantrel::test::PgServer;
-using vantrel::test::QtTestApp;
 using vantrel::test::ScopedEnvironment;
 using vantrel::test::ScriptedDialogs;
 using vantrel::test::TempFolder;
@@ -51,10 +49,7 @@ class EditorRunTest : public ::testing::TestWithParam<Backend> {
   static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
 
   void SetUp() override {
-    QtTestApp::Create();
-    vantrel::test::UseHome(m_env, m_temp);
-    m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
-    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(vantrel::test::StartProgram(m_app, m_env, m_temp));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
     // The editor's tab stays in front while the run logs.
     m_app->Settings().m_logTabActive = 0;

@@ -29,7 +29,6 @@
 #include "platform/docview/CommandRouter.h"
 #include "platform/ui/UiThread.h"
 #include "tests/frame/FrameTestSupport.h"
-#include "tests/support/QtTestApp.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -39,7 +38,6 @@
 namespace {
 
 using vantrel::test::PgServer;
-using vantrel::test::QtTestApp;
 using vantrel::test::ScopedEnvironment;
 using vantrel::test::ScriptedDialogs;
 using vantrel::test::TempFolder;
@@ -74,10 +72,7 @@ class ResultRunTest : public ::testing::Test {
   static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
 
   void SetUp() override {
-    QtTestApp::Create();
-    vantrel::test::UseHome(m_env, m_temp);
-    m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
-    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(vantrel::test::StartProgram(m_app, m_env, m_temp));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
   }
 

@@ -83,6 +83,15 @@ inline void UseHome(ScopedEnvironment& env, const TempFolder& folder) {
   env.Set("XDG_CONFIG_HOME", folder / "config");
 }
 
+// Starts the program on folder as its base, with its main frame; use it
+// under ASSERT_NO_FATAL_FAILURE.
+inline void StartProgram(std::unique_ptr<CTolvaneApp>& app, ScopedEnvironment& env, const TempFolder& folder) {
+  QtTestApp::Create();
+  UseHome(env, folder);
+  app = std::make_unique<CTolvaneApp>(folder.Path() + "/");
+  ASSERT_TRUE(app->InitInstance());
+}
+
 // The first SQL editor among the frame's tabs; null when it has none.
 inline CSqlEditCtrl* FirstSqlEditor(CMainFrame& frame) {
   CFuncTabView* tabs = frame.FuncTabView();
