@@ -18,27 +18,17 @@
 #include "platform/core/TemporaryJournal.h"
 #include "platform/core/WriterRecord.h"
 #include "tests/appsettings/AppFixture.h"
+#include "tests/support/FolderFiles.h"
+#include "tests/support/KillMidway.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
+using vantrel::test::Exists;
+using vantrel::test::NamesIn;
 using vantrel::files::TemporaryJournal;
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
 
 // The record of a process that has ended.
 vantrel::files::WriterRecord EndedWriter() {
@@ -65,28 +55,16 @@ class StartupCleanupTest : public vantrel::test::AppFixture {
 
   // A child process exports a large table to target and is killed halfway.
   static void KillWhileExporting(const std::string& target) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    vantrel::test::KillMidway([&](const std::function<void()>& here) {
       CExportFile file;
       std::string error;
-      if (!file.Open(target, &error)) _exit(1);
+      if (!file.Open(target, &error)) return;
       const std::string rows(4096, 'x');
       for (int i = 0; i < 512; ++i) {
-        if (!file.Write(rows + "\r\n", &error)) _exit(1);
+        if (!file.Write(rows + "\r\n", &error)) return;
       }
-      if (write(pipeFds[1], "w", 1) != 1) _exit(1);
-      for (;;) pause();
-    }
-    close(pipeFds[1]);
-    char byte = 0;
-    const bool halfway = read(pipeFds[0], &byte, 1) == 1;
-    close(pipeFds[0]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    ASSERT_TRUE(halfway);
+      here();
+    });
   }
 
   vantrel::test::TempFolder m_runtime;

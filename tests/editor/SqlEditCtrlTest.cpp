@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,32 +33,26 @@
 #include "platform/core/ExecuteEvent.h"
 #include "platform/core/TextCodec.h"
 #include "platform/docview/CommandState.h"
+#include "tests/frame/FrameTestSupport.h"
+#include "tests/support/FolderFiles.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/Backend.h"
 #include "tests/support/db/PgServer.h"
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace {
 
+using vantrel::test::Backend;
 using vantrel::test::QtTestApp;
 using vantrel::test::ScopedEnvironment;
 using vantrel::test::ScriptedDialogs;
 using vantrel::test::TempFolder;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-enum class Backend { SqliteFile, SqliteOdbc, Postgres };
+using vantrel::test::WriteBytes;
 
 class SqlEditCtrlTest : public ::testing::Test {
  protected:
@@ -67,8 +60,7 @@ class SqlEditCtrlTest : public ::testing::Test {
 
   void SetUp() override {
     QtTestApp::Create();
-    m_env.Set("VANTREL_HOME", m_temp.Path() + "/");
-    m_env.Set("XDG_CONFIG_HOME", m_temp / "config");
+    vantrel::test::UseHome(m_env, m_temp);
     m_editor = std::make_unique<CSqlEditCtrl>();
     m_editor->SetLineShow(1);
     m_editor->resize(500, 300);
@@ -117,7 +109,12 @@ class SqlEditCtrlTest : public ::testing::Test {
 
   CMainFrame* Frame() const { return m_app->MainFrame(); }
   CMarkListCtrl* Grid() const { return Frame()->ResultView()->List(); }
-  void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!Frame()->ResultView()->IsExecThreadHeld(), 30000); }
+  void WaitIdle() { vantrel::test::WaitForRun(*Frame(), 30000); }
+  // Ctrl+Enter (the whole text) or Ctrl+Shift+Enter (the statement), then the
+  // run collected.
+  void Run(Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    vantrel::test::PressEnterAndWait(*Frame(), m_editor.get(), 30000, modifiers);
+  }
   std::vector<std::string> Column(int column) const {
     std::vector<std::string> values;
     for (int r = 0; r < Grid()->GetItemCount(); ++r) values.push_back(Grid()->GetItemText(r, column));
@@ -172,8 +169,7 @@ TEST_F(SqlEditCtrlTest, CtrlShiftEnterRunsTheSelectionOrTheStatementAtTheCaret) 
   SetText("SELECT id FROM t WHERE id = 1;\nSELECT name FROM t WHERE id = 2;\n\nSELECT 'x;y'");
   // The caret in the second statement.
   PlaceCaret(35);
-  Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
-  WaitIdle();
+  Run(Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Frame()->History().back(), "SELECT name FROM t WHERE id = 2");
   EXPECT_EQ(Column(0), (std::vector<std::string>{"c"}));
 
@@ -183,14 +179,12 @@ TEST_F(SqlEditCtrlTest, CtrlShiftEnterRunsTheSelectionOrTheStatementAtTheCaret) 
   cursor.setPosition(9, QTextCursor::KeepAnchor);  // "SELECT id"
   m_editor->setTextCursor(cursor);
   Type("");
-  Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
-  WaitIdle();
+  Run(Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Column(0), (std::vector<std::string>{}));  // "SELECT id" alone fails: no such column
 
   // The statement after a blank line holds a ';' inside its literal.
   PlaceCaret(static_cast<int>(m_editor->toPlainText().size()));
-  Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
-  WaitIdle();
+  Run(Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"x;y"}));
 }
 
@@ -349,7 +343,7 @@ TEST_F(SqlEditCtrlTest, EndingTheProgramAsksAboutUnsavedSql) {
   m_dialogs.AnswerMessage(vantrel::ui::IDYES);
   m_dialogs.AnswerFile(m_temp / "kept.sql");
   EXPECT_TRUE(Frame()->close());
-  EXPECT_EQ(Slurp(m_temp / "kept.sql"), "SELECT 1");
+  EXPECT_EQ(vantrel::test::ReadFile(m_temp / "kept.sql"), "SELECT 1");
   EXPECT_EQ(m_dialogs.Pending(), 0);
 }
 
@@ -371,13 +365,13 @@ TEST_F(SqlEditCtrlTest, SaveAsksForAPathOnceAndWritesCp932WithCrLf) {
   EXPECT_EQ(request.defaultExtension, "sql");
   ASSERT_EQ(request.filters.size(), 3u);
   EXPECT_EQ(request.filters[0].description, "SQL形式(*.sql)");
-  EXPECT_EQ(Slurp(path), "SELECT '\x93\xfa\x96\x7b\x8c\xea'\r\nFROM t ");
+  EXPECT_EQ(vantrel::test::ReadFile(path), "SELECT '\x93\xfa\x96\x7b\x8c\xea'\r\nFROM t ");
 
   // A second save goes to the same file without asking.
   Type("x");
   EXPECT_TRUE(m_editor->SaveFile(false));
   EXPECT_EQ(m_dialogs.FileChoosers().size(), 1u);
-  EXPECT_EQ(Slurp(path), "SELECT '\x93\xfa\x96\x7b\x8c\xea'\r\nFROM t x");
+  EXPECT_EQ(vantrel::test::ReadFile(path), "SELECT '\x93\xfa\x96\x7b\x8c\xea'\r\nFROM t x");
 
   // Read back: the same text plus one line break.
   CSqlEditCtrl other;
@@ -418,7 +412,7 @@ TEST_F(SqlEditCtrlTest, AFailedWriteKeepsTheOldFileAndTheModifiedFlag) {
   }
   EXPECT_TRUE(m_editor->LastSaveFailed());
   EXPECT_TRUE(m_editor->IsModified());
-  EXPECT_EQ(Slurp(path), "OLD");
+  EXPECT_EQ(vantrel::test::ReadFile(path), "OLD");
   ASSERT_EQ(m_dialogs.Messages().size(), 1u);
   const std::string shown = m_dialogs.Messages()[0].text;
   EXPECT_EQ(shown.rfind("保存に失敗しました\n", 0), 0u);
@@ -426,7 +420,7 @@ TEST_F(SqlEditCtrlTest, AFailedWriteKeepsTheOldFileAndTheModifiedFlag) {
 
   // The next save, with room again, writes the file.
   EXPECT_TRUE(m_editor->SaveFile(false));
-  EXPECT_EQ(Slurp(path), "SELECT a_long_enough_text FROM t ");
+  EXPECT_EQ(vantrel::test::ReadFile(path), "SELECT a_long_enough_text FROM t ");
 }
 
 TEST_F(SqlEditCtrlTest, LoadReadsEitherEncodingAndRefusesOthersWithAMessage) {
@@ -504,7 +498,7 @@ TEST_F(SqlEditCtrlTest, ClosingAsksAboutUnsavedText) {
     if (c.modified) {
       EXPECT_EQ(m_dialogs.Messages().back().text, "現在の内容を保存しますか？\n(\"はい\"で保存。\"いいえ\"で破棄。)");
     }
-    EXPECT_EQ(Slurp(path), c.file == nullptr ? "" : c.file);
+    EXPECT_EQ(vantrel::test::ReadFile(path), c.file == nullptr ? "" : c.file);
   }
   // A failed write keeps the editor open with its text.
   auto editor = std::make_unique<CSqlEditCtrl>();
@@ -585,7 +579,7 @@ TEST_F(SqlEditCtrlTest, TypedOrLoadedCharactersLeaveTheEditorExactlyAsTheyAre) {
       const std::string saved = m_temp / "out.sql";
       m_dialogs.AnswerFile(saved);
       ASSERT_TRUE(m_editor->SaveFile(true));
-      const std::string bytes = Slurp(saved);
+      const std::string bytes = vantrel::test::ReadFile(saved);
       EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, !c.fitsCp932);
       EXPECT_EQ(bytes, fileBytes);
       CSqlEditCtrl reread;
@@ -594,8 +588,7 @@ TEST_F(SqlEditCtrlTest, TypedOrLoadedCharactersLeaveTheEditorExactlyAsTheyAre) {
 
       // Run: the run gets each line break as " \r\n" and every other
       // character as it is; the history keeps the run's text on one line.
-      Key(Qt::Key_Return, Qt::ControlModifier);
-      WaitIdle();
+      Run();
       EXPECT_EQ(Frame()->ResultView()->LastSelect(), WithLineBreaks(query, " \r\n"));
       EXPECT_EQ(Frame()->History().back(), WithLineBreaks(query, "  "));
 
@@ -622,27 +615,13 @@ TEST_P(SqlEditCtrlBackendTest, ARunSendsEveryCharacterOfTheLiteral) {
     const std::string query = "SELECT 'A" + std::string(c.text) + "B' AS v\n";
     WriteBytes(m_temp / "in.sql", vantrel::codec::EncodeFileText(EditorText::ToCrLf(query)));
     ASSERT_TRUE(m_editor->LoadFile(m_temp / "in.sql"));
-    Key(Qt::Key_Return, Qt::ControlModifier);
-    WaitIdle();
+    Run();
     EXPECT_EQ(Frame()->ResultView()->LastSelect(), WithLineBreaks(query, " \r\n"));
     EXPECT_EQ(Column(0), std::vector<std::string>{WithLineBreaks(literal, " \r\n")});
   }
 }
 
-std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
-  switch (info.param) {
-    case Backend::SqliteFile:
-      return "SqliteFile";
-    case Backend::SqliteOdbc:
-      return "SqliteOdbc";
-    case Backend::Postgres:
-      return "Postgres";
-  }
-  return "";
-}
-
-INSTANTIATE_TEST_SUITE_P(Backends, SqlEditCtrlBackendTest,
-                         ::testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, SqlEditCtrlBackendTest, vantrel::test::AllBackends(), vantrel::test::BackendName);
 
 TEST_F(SqlEditCtrlTest, ShiftEnterStartsANumberedLineAndATemplateReplacesOnlyItsWord) {
   Type("abc");

@@ -26,7 +26,7 @@
 #include "app/workspace/SqlHighlighter.h"
 #include "db/AdoDatabase.h"
 #include "db/ado/Recordset.h"
-#include "tests/support/QtTestApp.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -35,8 +35,6 @@
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace {
-
-using vantrel::test::QtTestApp;
 
 // Runs sql on its own session and returns the first value of the first row.
 std::string FirstValue(CAdoDatabase& db, const std::string& sql) {
@@ -60,11 +58,7 @@ class SqlEditorDialectTest : public ::testing::Test {
   static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
 
   void SetUp() override {
-    QtTestApp::Create();
-    m_env.Set("VANTREL_HOME", m_temp.Path() + "/");
-    m_env.Set("XDG_CONFIG_HOME", m_temp / "config");
-    m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
-    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(vantrel::test::StartProgram(m_app, m_env, m_temp));
     m_editor = std::make_unique<CSqlEditCtrl>();
     m_editor->resize(500, 300);
     m_editor->show();
@@ -81,7 +75,6 @@ class SqlEditorDialectTest : public ::testing::Test {
 
   CMainFrame* Frame() const { return m_app->MainFrame(); }
   CAdoDatabase* Db() const { return Frame()->GetDatabase(); }
-  void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!Frame()->ResultView()->IsExecThreadHeld(), 30000); }
   // The editor takes up the session's reading when it gets the focus.
   void Refocus() {
     m_editor->clearFocus();
@@ -100,8 +93,7 @@ class SqlEditorDialectTest : public ::testing::Test {
     cursor.setPosition(int(at) + 2);
     m_editor->setTextCursor(cursor);
     const std::size_t before = Frame()->History().size();
-    QTest::keyClick(m_editor.get(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
-    WaitIdle();
+    vantrel::test::PressEnterAndWait(*Frame(), m_editor.get(), 30000, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Frame()->History().size(), before + 1);
     return Frame()->History().empty() ? std::string() : Frame()->History().back();
   }

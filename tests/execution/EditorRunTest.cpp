@@ -25,17 +25,18 @@
 #include "db/AdoDatabase.h"
 #include "db/ado/Recordset.h"
 #include "platform/docview/CommandRouter.h"
-#include "tests/support/QtTestApp.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/Backend.h"
 #include "tests/support/db/PgServer.h"
 
 namespace {
 
+using vantrel::test::Backend;
 using vantrel::test::PgServer;
-using vantrel::test::QtTestApp;
 using vantrel::test::ScopedEnvironment;
 using vantrel::test::ScriptedDialogs;
 using vantrel::test::TempFolder;
@@ -43,18 +44,12 @@ using vantrel::test::TempFolder;
 using Grid = std::vector<std::vector<std::string>>;
 using Names = std::vector<std::string>;
 
-enum class Backend { SqliteFile, SqliteOdbc, Postgres };
-
 class EditorRunTest : public ::testing::TestWithParam<Backend> {
  protected:
   static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
 
   void SetUp() override {
-    QtTestApp::Create();
-    m_env.Set("VANTREL_HOME", m_temp.Path() + "/");
-    m_env.Set("XDG_CONFIG_HOME", m_temp / "config");
-    m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
-    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(vantrel::test::StartProgram(m_app, m_env, m_temp));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
     // The editor's tab stays in front while the run logs.
     m_app->Settings().m_logTabActive = 0;
@@ -114,12 +109,9 @@ class EditorRunTest : public ::testing::TestWithParam<Backend> {
     Frame()->FuncTabView()->SelectTab(CFuncTabView::kFirstSqlTab);
     editor->clear();
     Frame()->activateWindow();
-    editor->setFocus();
-    QApplication::processEvents();
-    QTest::keyClicks(editor, QString::fromStdString(text));
+    vantrel::test::TypeSql(editor, text);
     ASSERT_EQ(editor->Text(), text);
-    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!Frame()->ResultView()->IsExecThreadHeld(), 60000);
+    vantrel::test::PressEnterAndWait(*Frame(), editor, 60000);
   }
 
   // The copy of every row, as the user takes it: select all and copy with
@@ -249,18 +241,6 @@ TEST_P(EditorRunTest, BooleansShowTheirNumberInTheGrid) {
   EXPECT_EQ(Rows(), (Grid{{"TRUE(-1)"}, {"FALSE(0)"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EditorRunTest,
-                         ::testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                           switch (info.param) {
-                             case Backend::SqliteFile:
-                               return std::string("SqliteFile");
-                             case Backend::SqliteOdbc:
-                               return std::string("SqliteOdbc");
-                             case Backend::Postgres:
-                               break;
-                           }
-                           return std::string("Postgres");
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, EditorRunTest, vantrel::test::AllBackends(), vantrel::test::BackendName);
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "platform/core/ExecuteEvent.h"
 #include "platform/docview/CommandRouter.h"
 #include "platform/ui/UiThread.h"
-#include "tests/support/QtTestApp.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -38,7 +38,6 @@
 namespace {
 
 using vantrel::test::PgServer;
-using vantrel::test::QtTestApp;
 using vantrel::test::ScopedEnvironment;
 using vantrel::test::ScriptedDialogs;
 using vantrel::test::TempFolder;
@@ -73,11 +72,7 @@ class ResultRunTest : public ::testing::Test {
   static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
 
   void SetUp() override {
-    QtTestApp::Create();
-    m_env.Set("VANTREL_HOME", m_temp.Path() + "/");
-    m_env.Set("XDG_CONFIG_HOME", m_temp / "config");
-    m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
-    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(vantrel::test::StartProgram(m_app, m_env, m_temp));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
   }
 
@@ -146,7 +141,7 @@ class ResultRunTest : public ::testing::Test {
     WaitIdle();
   }
   // Until the timer has collected the run's end.
-  void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!View()->IsExecThreadHeld(), 60000); }
+  void WaitIdle() { vantrel::test::WaitForRun(*Frame(), 60000); }
 
   std::vector<std::string> Headers() const {
     std::vector<std::string> headers;
@@ -326,17 +321,13 @@ TEST_P(BackendRunTest, WithAndOtherUnclassifiedTextsShowRowsButAreNotRemembered)
 // shows the rows it returns (PostgreSQL reads queries from a server-side
 // cursor, which such a statement must not use) and logs no error.
 TEST_P(BackendRunTest, TypedWithInsertReturningShowsItsRows) {
-  CFuncTabView* tabs = Frame()->FuncTabView();
-  CSqlEditCtrl* editor = nullptr;
-  for (int tab = 0; tab < tabs->TabCount() && editor == nullptr; ++tab) editor = tabs->SqlEdit(tab);
+  CSqlEditCtrl* editor = vantrel::test::FirstSqlEditor(*Frame());
   ASSERT_NE(editor, nullptr);
   const std::string sql =
       "WITH x AS (SELECT 3 AS id, 'three' AS name) INSERT INTO t (id, name) SELECT id, name FROM x RETURNING id, name";
-  editor->setFocus();
-  QTest::keyClicks(editor, QString::fromStdString(sql));
+  vantrel::test::TypeSql(editor, sql);
   const std::string before = Log();
-  QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
-  WaitIdle();
+  vantrel::test::PressEnterAndWait(*Frame(), editor, 60000);
   EXPECT_EQ(Since(before), SqlLine(sql) + Done("1"));
   EXPECT_EQ(Headers(), (std::vector<std::string>{"id", "name"}));
   EXPECT_EQ(Rows(), (Grid{{"3", "three"}}));

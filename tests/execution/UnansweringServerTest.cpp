@@ -172,6 +172,18 @@ void ExpectDisconnectedAndFree(UnansweringServerTest& t) {
   EXPECT_EQ(t.Log().find("SQLの実行が完了しました"), std::string::npos);
 }
 
+// The user stops the unanswered run and the program gives it up.
+void StopAsTheUser(UnansweringServerTest& t) {
+  CMainFrame& frame = t.Frame();
+  EXPECT_TRUE(t.Run(ID_SQL_STOP));
+  EXPECT_TRUE(UnansweringServerTest::WaitFor([&] { return !frame.ResultView()->IsExecThreadHeld(); }));
+}
+
+void ExpectStoppedUnanswered(UnansweringServerTest& t) {
+  ExpectDisconnectedAndFree(t);
+  EXPECT_NE(t.Log().find(CResultView::kStopUnansweredText), std::string::npos) << t.Log();
+}
+
 const Case kCases[] = {
     {"Close",
      [](UnansweringServerTest& t) {
@@ -224,25 +236,10 @@ const Case kCases[] = {
        ExpectDisconnectedAndFree(t);
        EXPECT_NE(t.Log().find(CResultView::kTimedOutText), std::string::npos) << t.Log();
      }},
-    {"UserStop",
+    {"UserStop", StopAsTheUser, ExpectStoppedUnanswered},
+    {"UserStopKeepsTheRowsShown", StopAsTheUser,
      [](UnansweringServerTest& t) {
-       CMainFrame& frame = t.Frame();
-       EXPECT_TRUE(t.Run(ID_SQL_STOP));
-       EXPECT_TRUE(UnansweringServerTest::WaitFor([&] { return !frame.ResultView()->IsExecThreadHeld(); }));
-     },
-     [](UnansweringServerTest& t) {
-       ExpectDisconnectedAndFree(t);
-       EXPECT_NE(t.Log().find(CResultView::kStopUnansweredText), std::string::npos) << t.Log();
-     }},
-    {"UserStopKeepsTheRowsShown",
-     [](UnansweringServerTest& t) {
-       CMainFrame& frame = t.Frame();
-       EXPECT_TRUE(t.Run(ID_SQL_STOP));
-       EXPECT_TRUE(UnansweringServerTest::WaitFor([&] { return !frame.ResultView()->IsExecThreadHeld(); }));
-     },
-     [](UnansweringServerTest& t) {
-       ExpectDisconnectedAndFree(t);
-       EXPECT_NE(t.Log().find(CResultView::kStopUnansweredText), std::string::npos) << t.Log();
+       ExpectStoppedUnanswered(t);
        // The session went; the rows of the stopped run did not.
        CMarkListCtrl* list = t.Frame().ResultView()->List();
        EXPECT_EQ(list->GetItemCount(), t.RowsShown());

@@ -18,9 +18,11 @@
 #include <QTimer>
 
 #include "app/connection/LoginDlg.h"
+#include "app/execution/ResultView.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/workspace/FuncTabView.h"
+#include "app/workspace/SqlEditCtrl.h"
 #include "app/shell/CommandIds.h"
 #include "platform/docview/CommandRouter.h"
 #include "platform/ui/MessageBox.h"
@@ -75,12 +77,54 @@ inline LoginInput ServerLogin(std::string server, std::string user, std::string 
   return input;
 }
 
+// Points the program's base folder and its settings into folder.
+inline void UseHome(ScopedEnvironment& env, const TempFolder& folder) {
+  env.Set("VANTREL_HOME", folder.Path() + "/");
+  env.Set("XDG_CONFIG_HOME", folder / "config");
+}
+
+// Starts the program on folder as its base, with its main frame; use it
+// under ASSERT_NO_FATAL_FAILURE.
+inline void StartProgram(std::unique_ptr<CTolvaneApp>& app, ScopedEnvironment& env, const TempFolder& folder) {
+  QtTestApp::Create();
+  UseHome(env, folder);
+  app = std::make_unique<CTolvaneApp>(folder.Path() + "/");
+  ASSERT_TRUE(app->InitInstance());
+}
+
+// The first SQL editor among the frame's tabs; null when it has none.
+inline CSqlEditCtrl* FirstSqlEditor(CMainFrame& frame) {
+  CFuncTabView* tabs = frame.FuncTabView();
+  CSqlEditCtrl* editor = nullptr;
+  for (int tab = 0; tab < tabs->TabCount() && editor == nullptr; ++tab) editor = tabs->SqlEdit(tab);
+  return editor;
+}
+
+// Types text into the editor as a user does, one key at a time.
+inline void TypeSql(CSqlEditCtrl* editor, const std::string& text) {
+  editor->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(editor, QString::fromStdString(text));
+}
+
+// Waits until the frame's run has been collected.
+inline void WaitForRun(CMainFrame& frame, int timeoutMs) {
+  QTRY_VERIFY_WITH_TIMEOUT(!frame.ResultView()->IsExecThreadHeld(), timeoutMs);
+}
+
+// Presses Enter with modifiers in the editor (Ctrl+Enter runs its text) and
+// waits until the run has been collected.
+inline void PressEnterAndWait(CMainFrame& frame, QWidget* editor, int timeoutMs,
+                              Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+  QTest::keyClick(editor, Qt::Key_Return, modifiers);
+  WaitForRun(frame, timeoutMs);
+}
+
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp::Create();
-    m_env.Set("VANTREL_HOME", m_temp.Path() + "/");
-    m_env.Set("XDG_CONFIG_HOME", m_temp / "config");
+    UseHome(m_env, m_temp);
     m_env.Set("VANTREL_RUNTIME_DIR", m_temp / "run");
   }
 

@@ -14,31 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/BlockGuard.h"
+#include "tests/support/FolderFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace vantrel::files {
 namespace {
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// Ends the test program when the code under test blocks, instead of letting
-// it hang until the test runner gives up.
-class BlockGuard {
- public:
-  BlockGuard() { alarm(30); }
-  ~BlockGuard() { alarm(0); }
-  BlockGuard(const BlockGuard&) = delete;
-  BlockGuard& operator=(const BlockGuard&) = delete;
-};
+using test::BlockGuard;
+using test::NamesIn;
+using test::WriteBytes;
 
 std::string Get(const std::string& path) {
   std::string bytes;
@@ -83,7 +68,7 @@ TEST(AtomicFileTest, FailedRenameRemovesTemporary) {
 TEST(AtomicFileTest, FailedWriteKeepsOldContent) {
   test::TempFolder folder;
   const std::string path = folder / "settings.ini";
-  Put(path, "old content");
+  WriteBytes(path, "old content");
 
   struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -105,7 +90,7 @@ TEST(AtomicFileTest, FailedWriteKeepsOldContent) {
 TEST(AtomicFileTest, PermissionsOfExistingFileAndExplicitMode) {
   test::TempFolder folder;
   const std::string path = folder / "list.dat";
-  Put(path, "x");
+  WriteBytes(path, "x");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   ASSERT_TRUE(WriteFileAtomic(path, "y"));
   struct stat info {};
@@ -120,7 +105,7 @@ TEST(AtomicFileTest, PermissionsOfExistingFileAndExplicitMode) {
 
 TEST(AtomicFileTest, WritingThroughSymlinkKeepsTheLink) {
   test::TempFolder folder;
-  Put(folder / "real.ini", "old");
+  WriteBytes(folder / "real.ini", "old");
   std::filesystem::create_symlink("real.ini", folder / "link.ini");
   ASSERT_TRUE(WriteFileAtomic(folder / "link.ini", "new"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.ini"));
@@ -157,14 +142,14 @@ TEST(AtomicFileTest, OnlyUnheldLockFilesAreRemoved) {
   const std::string lock(kLockSuffix);
   const UpdateLock holder(folder / "Held.ini");
   ASSERT_TRUE(holder.IsHeld());
-  Put(folder / (".Vantrel.ini" + lock), "");
-  Put(folder / (".Full.ini" + lock), "not a lock of ours");
-  Put(folder / "Elsewhere.txt", "");
+  WriteBytes(folder / (".Vantrel.ini" + lock), "");
+  WriteBytes(folder / (".Full.ini" + lock), "not a lock of ours");
+  WriteBytes(folder / "Elsewhere.txt", "");
   std::filesystem::create_symlink("Elsewhere.txt", folder / (".Link.ini" + lock));
   std::filesystem::create_directory(folder / (".Dir.ini" + lock));
   ASSERT_EQ(mkfifo((folder / (".pipe" + lock)).c_str(), 0600), 0);
   const std::vector<std::string> others = {"lock" + lock, lock, ".notes.tmp", ".bashrc.tmp12345", ".profile.tmp7"};
-  for (const std::string& name : others) Put(folder / name, "");
+  for (const std::string& name : others) WriteBytes(folder / name, "");
 
   std::vector<std::string> expected = others;
   expected.insert(expected.end(), {".Held.ini" + lock, ".Full.ini" + lock, "Elsewhere.txt", ".Link.ini" + lock,
@@ -185,7 +170,7 @@ TEST(AtomicFileTest, UpdateLockFileLivesOnlyWhileHeld) {
   }
   EXPECT_TRUE(NamesIn(folder.Path()).empty());
   // One left behind by a killed holder is taken over and removed.
-  Put(folder / lockName, "");
+  WriteBytes(folder / lockName, "");
   {
     const UpdateLock lock(folder / "s.ini");
     EXPECT_TRUE(lock.IsHeld());

@@ -17,31 +17,23 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/AtomicFile.h"
+#include "tests/support/BlockGuard.h"
+#include "tests/support/FolderFiles.h"
+#include "tests/support/KillMidway.h"
 #include "tests/support/TempFolder.h"
 
 namespace vantrel::files {
 namespace {
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using test::BlockGuard;
+using test::Exists;
+using test::NamesIn;
+using test::WriteBytes;
 
 std::string Get(const std::string& path) {
   std::string bytes;
   ReadWholeFile(path, bytes);
   return bytes;
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
 // The record of a process that has ended.
@@ -70,16 +62,6 @@ std::string TemporaryName(const std::string& target, const WriterRecord& writer,
   return "." + target + "." + std::to_string(writer.pid) + "-" + std::to_string(serial) + std::string(kTemporarySuffix);
 }
 
-// Ends the test program when the code under test blocks, instead of letting
-// it hang until the test runner gives up.
-class BlockGuard {
- public:
-  BlockGuard() { alarm(30); }
-  ~BlockGuard() { alarm(0); }
-  BlockGuard(const BlockGuard&) = delete;
-  BlockGuard& operator=(const BlockGuard&) = delete;
-};
-
 // A base folder whose journal records this process's temporaries, and a
 // folder elsewhere that exports go to.
 class TemporaryJournalTest : public ::testing::Test {
@@ -91,24 +73,11 @@ class TemporaryJournalTest : public ::testing::Test {
 
   // A child process opens a writer for target, writes, and is killed while
   // the writer is still open, as an export is when the program is killed.
-  void KillWhileWriting(const std::string& target) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+  static void KillWhileWriting(const std::string& target) {
+    test::KillMidway([&](const std::function<void()>& here) {
       AtomicFileWriter writer;
-      if (!writer.Open(target) || !writer.Write(std::string(100000, 'x'))) _exit(1);
-      if (write(pipeFds[1], "w", 1) != 1) _exit(1);
-      for (;;) pause();
-    }
-    close(pipeFds[1]);
-    char byte = 0;
-    const bool wrote = read(pipeFds[0], &byte, 1) == 1;
-    close(pipeFds[0]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    ASSERT_TRUE(wrote);
+      if (writer.Open(target) && writer.Write(std::string(100000, 'x'))) here();
+    });
   }
 
   test::TempFolder m_base;
@@ -184,7 +153,7 @@ TEST_F(TemporaryJournalTest, OnlyRecordedTemporariesOfGoneWritersAreRemoved) {
   std::vector<int> locks;
   for (const auto& c : cases) {
     const std::string path = m_elsewhere / c.name;
-    Put(path, "data");
+    WriteBytes(path, "data");
     if (c.recorded) {
       ASSERT_TRUE(m_journal.Add(path, c.writer));
     }
@@ -236,9 +205,9 @@ TEST_F(TemporaryJournalTest, TornLinesAndUnusualPathsAreReadSafely) {
   std::filesystem::create_directory(odd);
   const std::string inOdd = odd + "/" + TemporaryName("x.csv", ended, 1);
   const std::string plain = m_elsewhere / TemporaryName("y.csv", ended, 2);
-  Put(inOdd, "1");
-  Put(plain, "2");
-  Put(m_journal.Path(), "12 0 - /not/closed/by/a/line/end");
+  WriteBytes(inOdd, "1");
+  WriteBytes(plain, "2");
+  WriteBytes(m_journal.Path(), "12 0 - /not/closed/by/a/line/end");
   ASSERT_TRUE(m_journal.Add(inOdd, ended));
   {
     std::ofstream torn(m_journal.Path(), std::ios::app | std::ios::binary);
@@ -263,7 +232,7 @@ TEST_F(TemporaryJournalTest, UnusableJournalNeverBlocksAWrite) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(m_journal.Path());
-    Put(m_elsewhere / "victim", "keep");
+    WriteBytes(m_elsewhere / "victim", "keep");
     c.make(m_journal.Path());
     const BlockGuard guard;
     EXPECT_FALSE(m_journal.Add(m_elsewhere / TemporaryName("a.csv", CurrentWriter(), 1)));

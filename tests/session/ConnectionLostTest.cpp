@@ -15,28 +15,14 @@
 #include "db/AdoDatabase.h"
 #include "db/ado/Recordset.h"
 #include "tests/session/SessionTestSupport.h"
+#include "tests/support/db/Backend.h"
 
 namespace {
 
 using session_test::MakeSqliteFile;
+using vantrel::test::Backend;
 using session_test::PgServer;
 using session_test::TempFolder;
-
-enum class Backend { SqliteFile, SqliteOdbc, Postgres };
-
-const char* BackendLabel(Backend backend) {
-  switch (backend) {
-    case Backend::SqliteFile:
-      return "SqliteFile";
-    case Backend::SqliteOdbc:
-      return "SqliteOdbc";
-    case Backend::Postgres:
-      return "Postgres";
-  }
-  return "Unknown";
-}
-
-void PrintTo(Backend backend, std::ostream* out) { *out << BackendLabel(backend); }
 
 class OrdinaryFailureTest : public testing::TestWithParam<Backend> {
  protected:
@@ -77,9 +63,7 @@ TEST_P(OrdinaryFailureTest, FailingSqlLeavesTheConnectionAlive) {
   EXPECT_FALSE(m_db.IsConnectionLost());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OrdinaryFailureTest,
-                         testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres),
-                         [](const testing::TestParamInfo<Backend>& info) { return BackendLabel(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, OrdinaryFailureTest, vantrel::test::AllBackends(), vantrel::test::BackendName);
 
 class ServerEndsTheSessionTest;
 
