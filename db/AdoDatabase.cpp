@@ -411,7 +411,8 @@ ado::Variant CAdoDatabase::GetFieldValue(const RecordsetPtr& pRecordset, const c
   return value;
 }
 
-bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value) {
+template <typename Locate>
+bool CAdoDatabase::ReadField(const RecordsetPtr& pRecordset, ado::Variant& value, Locate locate) {
   m_strError.clear();
   try {
     if (!pRecordset) {
@@ -423,18 +424,11 @@ bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, const char* lp
       value = ado::Variant::MakeNull();
       return true;
     }
-    const std::string_view name = OrEmpty(lpszFieldName);
-    // Collect gives Null both for an SQL NULL and for a failure; the field
-    // index and the current row tell them apart.
-    const long index = pRecordset->FieldIndex(name);
-    if (index < 0 || pRecordset->IsEOF()) {
+    const long index = locate(*pRecordset);
+    if (index < 0) {
       value = ado::Variant::MakeNull();
-      pRecordset->Collect(name);
-      DispError(pRecordset->ErrorText().c_str());
       return false;
     }
-    // By the index just found: a second look-up by name per value is what a
-    // result of millions of rows would pay for.
     value = pRecordset->ValueAt(index);
     return true;
   } catch (...) {
@@ -444,6 +438,23 @@ bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, const char* lp
   return false;
 }
 
+bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, const char* lpszFieldName, ado::Variant& value) {
+  const std::string_view name = OrEmpty(lpszFieldName);
+  return ReadField(pRecordset, value, [&](ado::Recordset& records) -> long {
+    // Collect gives Null both for an SQL NULL and for a failure; the field
+    // index and the current row tell them apart. The value is then read by
+    // the index just found: a second look-up by name per value is what a
+    // result of millions of rows would pay for.
+    const long index = records.FieldIndex(name);
+    if (index < 0 || records.IsEOF()) {
+      records.Collect(name);
+      DispError(records.ErrorText().c_str());
+      return -1;
+    }
+    return index;
+  });
+}
+
 ado::Variant CAdoDatabase::GetFieldValue(const RecordsetPtr& pRecordset, long nFieldIndex) {
   ado::Variant value;
   ReadFieldValue(pRecordset, nFieldIndex, value);
@@ -451,41 +462,23 @@ ado::Variant CAdoDatabase::GetFieldValue(const RecordsetPtr& pRecordset, long nF
 }
 
 bool CAdoDatabase::ReadFieldValue(const RecordsetPtr& pRecordset, long nFieldIndex, ado::Variant& value) {
-  m_strError.clear();
-  try {
-    if (!pRecordset) {
-      value = ado::Variant::MakeNull();
-      DispError("");
-      return false;
-    }
-    if (pRecordset->RecordCount() == 0) {
-      value = ado::Variant::MakeNull();
-      return true;
-    }
+  return ReadField(pRecordset, value, [&](ado::Recordset& records) -> long {
     // ValueAt gives Null for a failure as for an SQL NULL; the same checks
     // as a read by name tell them apart.
-    if (!pRecordset->IsOpen()) {
-      value = ado::Variant::MakeNull();
+    if (!records.IsOpen()) {
       DispError("レコードセットは閉じられています。");
-      return false;
+      return -1;
     }
-    if (nFieldIndex < 0 || nFieldIndex >= pRecordset->FieldCount()) {
-      value = ado::Variant::MakeNull();
+    if (nFieldIndex < 0 || nFieldIndex >= records.FieldCount()) {
       DispError(("レコードセットにフィールド番号 " + std::to_string(nFieldIndex) + " がありません。").c_str());
-      return false;
+      return -1;
     }
-    if (pRecordset->IsEOF()) {
-      value = ado::Variant::MakeNull();
+    if (records.IsEOF()) {
       DispError("現在の行がありません（レコードセットの終端です）。");
-      return false;
+      return -1;
     }
-    value = pRecordset->ValueAt(nFieldIndex);
-    return true;
-  } catch (...) {
-    DispCurrentException();
-  }
-  value = ado::Variant::MakeNull();
-  return false;
+    return nFieldIndex;
+  });
 }
 
 bool CAdoDatabase::MoveNextRow(const RecordsetPtr& pRecordset) {

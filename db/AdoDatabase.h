@@ -202,6 +202,10 @@ class CAdoDatabase {
   ado::CommandPtr CommandObject() const;
   void SetObjects(ado::ConnectionPtr connection, ado::CommandPtr command);
   RecordsetPtr OpenRecordSetWithLock(const char* lpszSQL, int nLockType);
+  // The shared part of a field read: the checks of the record set, then the
+  // value at the index locate finds (-1 when it reported a failure).
+  template <typename Locate>
+  bool ReadField(const RecordsetPtr& pRecordset, ado::Variant& value, Locate locate);
   // Moves to the next row; false with the error reported when the fetch failed.
   bool MoveNextRow(const RecordsetPtr& pRecordset);
   void ReleaseObjects();
