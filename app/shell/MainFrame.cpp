@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 
 #include "app/browser/TolvaneView.h"
@@ -27,6 +26,7 @@
 #include "app/shell/SettingDlg.h"
 #include "app/shell/Hints.h"
 #include "app/shell/StringResources.h"
+#include "app/shell/ToolBarImages.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
 #include "app/shell/WindowPlacement.h"
@@ -98,44 +98,6 @@ constexpr int kToolBarButtons[] = {ID_SQL_NEW,    ID_SQL_SAVE,     ID_SQL_SAVE_A
                                    ID_EDIT_PASTE, 0,               ID_VIEW_REFRESH_ALL, 0, ID_SQL_EXECUTE,
                                    ID_SQL_STOP, 0,             ID_APP_NEW_INSTANCE, 0,               ID_FILE_PRINT,
                                    0,             ID_APP_ABOUT};
-
-QIcon ToolBarIcon(int id, const QStyle& style) {
-  const auto themed = [&style](const char* name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(name), style.standardIcon(fallback));
-  };
-  switch (id) {
-    case ID_SQL_NEW:
-      return themed("document-new", QStyle::SP_FileIcon);
-    case ID_SQL_SAVE:
-      return themed("document-save", QStyle::SP_DialogSaveButton);
-    case ID_SQL_SAVE_AS:
-      return themed("document-save-as", QStyle::SP_DriveFDIcon);
-    case ID_FILE_CONNECT:
-      return themed("network-connect", QStyle::SP_DriveNetIcon);
-    case ID_FILE_DISCONNECT:
-      return themed("network-disconnect", QStyle::SP_BrowserStop);
-    case ID_EDIT_CUT:
-      return themed("edit-cut", QStyle::SP_DialogDiscardButton);
-    case ID_EDIT_COPY:
-      return themed("edit-copy", QStyle::SP_FileDialogDetailedView);
-    case ID_EDIT_PASTE:
-      return themed("edit-paste", QStyle::SP_FileDialogContentsView);
-    case ID_VIEW_REFRESH_ALL:
-      return themed("view-refresh", QStyle::SP_BrowserReload);
-    case ID_SQL_EXECUTE:
-      return themed("media-playback-start", QStyle::SP_MediaPlay);
-    case ID_SQL_STOP:
-      return themed("process-stop", QStyle::SP_MediaStop);
-    case ID_APP_NEW_INSTANCE:
-      return themed("window-new", QStyle::SP_DesktopIcon);
-    case ID_FILE_PRINT:
-      return themed("document-print", QStyle::SP_ComputerIcon);
-    case ID_APP_ABOUT:
-      return themed("help-about", QStyle::SP_MessageBoxInformation);
-    default:
-      return {};
-  }
-}
 
 }  // namespace
 
@@ -241,7 +203,7 @@ bool CMainFrame::CreateBars() {
       continue;
     }
     QAction* action = m_router->Action(id);
-    action->setIcon(ToolBarIcon(id, *style()));
+    action->setIcon(ToolBarImage(id));
     m_toolBar->addAction(action);
   }
   addToolBar(Qt::TopToolBarArea, m_toolBar);
