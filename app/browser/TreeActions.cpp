@@ -14,7 +14,7 @@
 #include "app/browser/ObjectTreeCtrl.h"
 #include "app/browser/TableExport.h"
 #include "app/browser/TolvaneView.h"
-#include "app/shell/MainFrame.h"
+#include "app/shell/FrameServices.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "controls/ProgressStatusBar.h"
@@ -57,7 +57,7 @@ void CTolvaneView::ExportTable(ExportFormat format) {
   QTreeWidgetItem* item = m_tree->currentItem();
   QTreeWidgetItem* parent = item == nullptr ? nullptr : item->parent();
   if (parent == nullptr || (parent != m_hTables && parent != m_hSystemTables)) return;
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr || !IsSessionFree()) return;
   CAdoDatabase* database = frame->GetDatabase();
   RecordsetPtr rows = database->OpenRecordSet(SelectAllSql(item->text(0).toStdString(), QuoteStyle()).c_str());
@@ -86,12 +86,12 @@ void CTolvaneView::ExportTable(ExportFormat format) {
   // Written in blocks on this thread with the user's input held back, so
   // nothing else reaches the session meanwhile; the window keeps painting
   // and the status bar shows how far the export has come.
-  auto* statusBar = qobject_cast<CProgressStatusBar*>(frame->statusBar());
+  CProgressStatusBar* statusBar = frame->ProgressStatusBar();
   if (statusBar != nullptr) {
     statusBar->SetRange32(0, 0);
     statusBar->ShowProgressBar(0);
   }
-  CloseBlocker blocker(frame);
+  CloseBlocker blocker(frame->Window());
   auto lastPaint = std::chrono::steady_clock::now();
   const auto progress = [&](long written) {
     const auto now = std::chrono::steady_clock::now();
@@ -116,7 +116,7 @@ void CTolvaneView::ExportTable(ExportFormat format) {
 void CTolvaneView::DropSelectedProcedure() {
   QTreeWidgetItem* item = m_tree->currentItem();
   if (item == nullptr || item->parent() != m_hProcedures) return;
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr || !IsSessionFree()) return;
   CAdoDatabase* database = frame->GetDatabase();
   // Whatever record set comes back is released at once.
