@@ -220,11 +220,11 @@ void CConnectionCommands::StartDbListThread() {
   if (m_pDbListParam != nullptr || m_dbListThread.IsHeld()) return;
   try {
     auto param = std::make_shared<DBLISTTHREADPARAM>();
-    param->owner = this;
     param->log = &m_frame;
     param->bar = m_dbSelectBar;
     param->database = m_frame.SharedDatabase();
     param->selectMode = m_bDbSelectMode;
+    param->onEnd = [this] { OnDbListEnd(); };
     param->ownerAlive = m_alive;
     m_pDbListParam = param;
     std::string error;

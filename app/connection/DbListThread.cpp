@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 
-#include "app/connection/ConnectionCommands.h"
 #include "app/connection/DbSelectBar.h"
 #include "app/shell/FrameLog.h"
 #include "app/shell/StringResources.h"
@@ -17,10 +16,9 @@ namespace {
 // Posts the end message: handled later on the UI thread, and dropped when
 // the owner is gone by then.
 void PostDbListEnd(const DBLISTTHREADPARAM& param) {
-  CConnectionCommands* owner = param.owner;
   std::weak_ptr<int> alive = param.ownerAlive;
-  vantrel::ui::PostToUi([owner, alive] {
-    if (alive.lock()) owner->OnDbListEnd();
+  vantrel::ui::PostToUi([end = param.onEnd, alive] {
+    if (alive.lock() && end) end();
   });
 }
 

@@ -1,21 +1,20 @@
 #pragma once
 // The database-list worker: reads the server's databases into the selector
 // bar when the login asked to choose the database, logging as it goes, and
-// posts its end to the connection commands that started it.
+// posts its end to whoever started it.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CAdoDatabase;
-class CConnectionCommands;
 class CDbSelectBar;
 class FrameLog;
 
-// The worker's record: what the worker may read. Shared by the connection
-// commands and the worker, so that a worker given up on still owns it.
+// The worker's record: what the worker may read. Shared by its starter and
+// the worker, so that a worker given up on still owns it.
 struct DBLISTTHREADPARAM {
   // Reached only inside calls sent or posted to the UI thread.
-  CConnectionCommands* owner = nullptr;
   FrameLog* log = nullptr;
   CDbSelectBar* bar = nullptr;
   // The session and the selection mode at the worker's start.
@@ -23,7 +22,9 @@ struct DBLISTTHREADPARAM {
   bool selectMode = false;
   // Set when the window goes away: the worker stops at its next step.
   std::atomic<bool> stop{false};
-  // Expires with the owner: the end message is dropped then.
+  // The end message (WM_DBLIST_END), run on the UI thread; dropped once
+  // ownerAlive has expired.
+  std::function<void()> onEnd;
   std::weak_ptr<int> ownerAlive;
 };
 
