@@ -17,6 +17,7 @@ class QWidget;
 
 class FrameServices : public FrameLog, public FrameSession, public FrameRunControl, public FrameHistory {
  public:
+  // The application object: the settings, the base folder, the name lists.
   virtual CTolvaneApp& App() const = 0;
   // The document every view belongs to; null only in a stand-in without one.
   virtual CTolvaneDoc* GetDocument() const = 0;
