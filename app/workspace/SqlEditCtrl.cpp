@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <new>
+#include <functional>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -17,6 +22,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
+#include "app/workspace/SqlFile.h"
 #include "app/workspace/SqlFormatter.h"
 #include "app/workspace/SqlHighlighter.h"
 #include "app/workspace/SqlTemplates.h"
@@ -24,15 +30,14 @@
 #include "controls/EditorText.h"
 #include "db/AdoDatabase.h"
 #include "db/ReservedWords.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/BaseFolder.h"
 #include "platform/core/ExecuteEvent.h"
-#include "platform/core/TextCodec.h"
 #include "platform/docview/CommandRouter.h"
 #include "platform/docview/View.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UiThread.h"
 
 namespace {
 
@@ -43,6 +48,34 @@ constexpr const char* kSaveQuestion = "現在の内容を保存しますか？\n
 constexpr const char* kUnknownEncoding =
     "ファイルを開けませんでした。文字コードがUTF-8でもShift_JIS(cp932)でもありません。\n";
 constexpr const char* kTooLarge = "ファイルが大きすぎるため開けませんでした。\n";
+constexpr const char* kLoading = "読み込み中...";
+
+// Texts up to this many characters are formatted at once: a few
+// milliseconds, less than handing them to a worker and back.
+constexpr qsizetype kFormatAtOnce = 64 * 1024;
+// A loaded text goes into the document in pieces of about this many
+// characters, as many as fit in one slice before the events get their turn.
+constexpr qsizetype kFillPiece = 32 * 1024;
+constexpr qint64 kFillSliceMs = 6;
+
+// Runs work on a thread of its own and returns when it is done, processing
+// the events meanwhile (painting, typing, timers) so the window goes on.
+// done is set when work has returned.
+void RunBeside(const std::function<void()>& work,
+               const std::shared_ptr<std::atomic<bool>>& done = std::make_shared<std::atomic<bool>>(false)) {
+  std::thread worker([&work, done] {
+    try {
+      work();
+    } catch (...) {
+      // The caller sees that work gave no result.
+    }
+    done->store(true);
+    // Wakes the loop below.
+    vantrel::ui::PostToUi([] {});
+  });
+  while (!done->load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  worker.join();
+}
 
 CMainFrame* Frame() {
   CTolvaneApp* app = CTolvaneApp::Current();
@@ -77,12 +110,16 @@ CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
     : CRichEditCtrlEx(parent),
       m_wndTemplateList(new CTemplateListCtrl(this)),
       m_highlighter(new SqlHighlighter(this)) {
+  connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
   UpdateKeywords();
   RegisterCommands();
   SetModified(false);
 }
 
-CSqlEditCtrl::~CSqlEditCtrl() = default;
+CSqlEditCtrl::~CSqlEditCtrl() {
+  // A format still running ends on its own; its result is dropped.
+  if (m_formatWorker.IsHeld()) m_formatWorker.Abandon();
+}
 
 std::string CSqlEditCtrl::Text() const { return RawText().toStdString(); }
 
@@ -94,7 +131,9 @@ void CSqlEditCtrl::RegisterCommands() {
   SetCommandHandler(ID_SQL_EXECUTE_CURRENT, [this] { ExecuteCurrent(); });
   SetUpdateHandler(ID_SQL_EXECUTE_CURRENT, [canRun](CommandState& state) { state.Enable(canRun()); });
   SetCommandHandler(ID_SQL_FORMAT, [this] { Format(); });
-  SetUpdateHandler(ID_SQL_FORMAT, [this](CommandState& state) { state.Enable(!isReadOnly() && !document()->isEmpty()); });
+  SetUpdateHandler(ID_SQL_FORMAT, [this](CommandState& state) {
+    state.Enable(!isReadOnly() && !document()->isEmpty() && !m_formatting);
+  });
   SetCommandHandler(ID_EDIT_COPY, [this] { Copy(); });
   SetUpdateHandler(ID_EDIT_COPY, [this](CommandState& state) { state.Enable(textCursor().hasSelection()); });
   SetCommandHandler(ID_EDIT_CUT, [this] { Cut(); });
@@ -149,10 +188,33 @@ void CSqlEditCtrl::Run(const QString& sql) {
 }
 
 void CSqlEditCtrl::Format() {
-  if (isReadOnly() || document()->isEmpty()) return;
+  if (isReadOnly() || document()->isEmpty() || m_formatting) return;
   const QString text = RawText();
-  const QString formatted = FormatSql(text, SessionDialect());
-  if (formatted == text) return;
+  const kormdb::SqlDialect dialect = SessionDialect();
+  const std::uint64_t revision = m_revision;
+  if (text.size() > kFormatAtOnce) {
+    // The worker gets its own copy of the text and hands back a value.
+    const bool started = m_formatWorker.Start([this, text, dialect, revision] {
+      QString formatted = FormatSql(text, dialect);
+      if (formatted == text) formatted = QString();
+      vantrel::ui::PostToUi([this, formatted = std::move(formatted), revision] { ApplyFormat(formatted, revision); });
+    });
+    if (started) {
+      m_formatting = true;
+      return;
+    }
+  }
+  const QString formatted = FormatSql(text, dialect);
+  if (formatted != text) ApplyFormat(formatted, revision);
+}
+
+void CSqlEditCtrl::ApplyFormat(const QString& formatted, std::uint64_t revision) {
+  if (m_formatting) {
+    m_formatWorker.Finish();
+    m_formatting = false;
+  }
+  // Typing during the format wins over a result made from the older text.
+  if (formatted.isEmpty() || revision != m_revision || isReadOnly()) return;
   QTextCursor cursor(document());
   cursor.select(QTextCursor::Document);
   EditorText::Insert(cursor, formatted);
@@ -178,21 +240,36 @@ bool CSqlEditCtrl::SaveFile(bool saveAs) {
     if (!chosen) return false;
     m_strFilePath = *chosen;
   }
+  QPointer<CSqlEditCtrl> self(this);
+  // A write still running goes first, so that the file ends with the newer text.
+  if (const std::shared_ptr<std::atomic<bool>> earlier = m_saveRunning) {
+    while (!earlier->load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!self) return false;
+  }
+  const QString text = RawText();
+  const std::uint64_t revision = m_revision;
+  const std::string path = m_strFilePath;
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  m_saveRunning = done;
+  bool written = false;
   std::string error;
-  // Not WriteTextFile: a lone CR of the text stays one, as it was read.
-  const std::string bytes = vantrel::codec::EncodeFileText(EditorText::ToCrLf(Text()));
-  if (!vantrel::files::WriteFileAtomic(m_strFilePath, bytes, &error)) {
+  RunBeside([&] { written = WriteSqlFile(path, text, &error); }, done);
+  if (!self) return written;
+  if (m_saveRunning == done) m_saveRunning.reset();
+  if (!written) {
     m_lastSaveFailed = true;
     MessageBox(this, std::string(kSaveFailed) + (error.empty() ? "" : "\n" + error), "",
                vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
     return false;
   }
-  SetModified(false);
+  // What was typed during the write is not in the file.
+  if (revision == m_revision && path == m_strFilePath) SetModified(false);
   viewport()->update();
   return true;
 }
 
 bool CSqlEditCtrl::LoadFile(const std::string& path) {
+  if (m_loading) return false;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return false;
@@ -202,36 +279,81 @@ bool CSqlEditCtrl::LoadFile(const std::string& path) {
     return false;
   };
   if (size > limit) return tooLarge();
-  QString text;
-  try {
-    std::string bytes;
-    if (!vantrel::files::ReadWholeFile(path, bytes)) return false;
-    const std::string_view body = std::string_view(bytes).starts_with("\xEF\xBB\xBF")
-                                      ? std::string_view(bytes).substr(3)
-                                      : std::string_view(bytes);
-    std::string utf8;
-    if (vantrel::codec::IsValidUtf8(body)) {
-      utf8 = vantrel::codec::DecodeFileText(bytes);
-    } else {
-      bool lossless = true;
-      utf8 = vantrel::codec::Cp932ToUtf8(bytes, &lossless);
-      if (!lossless) {
-        MessageBox(this, kUnknownEncoding + path, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONWARNING);
-        return false;
-      }
-    }
-    bytes.clear();
-    bytes.shrink_to_fit();
-    // A lone CR, U+2028 or U+2029 stays in the text as a line of its own and
-    // is saved back as it was; only CR LF pairs become the editor's "\n".
-    text = QString::fromStdString(EditorText::FromCrLf(utf8));
-    if (!text.isEmpty() && !EditorText::IsLineBreak(text.back())) text += u'\n';
-  } catch (const std::bad_alloc&) {
-    return tooLarge();
+
+  QPointer<CSqlEditCtrl> self(this);
+  m_loading = true;
+  const bool wasReadOnly = isReadOnly();
+  const QString placeholder = placeholderText();
+  const QCursor pointer = viewport()->cursor();
+  setReadOnly(true);
+  setPlaceholderText(QString::fromUtf8(kLoading));
+  viewport()->setCursor(Qt::BusyCursor);
+  const auto finish = [&] {
+    m_loading = false;
+    setReadOnly(wasReadOnly);
+    setPlaceholderText(placeholder);
+    viewport()->setCursor(pointer);
+  };
+
+  SqlFileText file;
+  RunBeside([&file, &path] { file = ReadSqlFile(path); });
+  if (!self) return false;
+  switch (file.outcome) {
+    case SqlFileText::Outcome::Read:
+      break;
+    case SqlFileText::Outcome::Unreadable:
+      finish();
+      return false;
+    case SqlFileText::Outcome::UnknownEncoding:
+      finish();
+      MessageBox(this, kUnknownEncoding + path, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONWARNING);
+      return false;
+    case SqlFileText::Outcome::TooLarge:
+      finish();
+      return tooLarge();
   }
-  SetRawText(text);
+  if (!FillInSlices(file.text)) return false;
+  finish();
   m_strFilePath = path;
   SetModified(false);
+  return true;
+}
+
+bool CSqlEditCtrl::FillInSlices(const QString& text) {
+  QPointer<CSqlEditCtrl> self(this);
+  QTextDocument* doc = document();
+  const bool undo = doc->isUndoRedoEnabled();
+  SetRawText(QString());
+  // Off while filling: a loaded text is no step to undo.
+  doc->setUndoRedoEnabled(false);
+  const qsizetype size = text.size();
+  qsizetype from = 0;
+  QElapsedTimer clock;
+  while (from < size) {
+    clock.start();
+    do {
+      qsizetype to = std::min(size, from + kFillPiece);
+      if (to < size) {
+        // A piece ends after a line break, or at least not inside a character.
+        const qsizetype lineEnd = text.lastIndexOf(u'\n', to - 1);
+        if (lineEnd >= from) {
+          to = lineEnd + 1;
+        } else if (text[to - 1].isHighSurrogate()) {
+          --to;
+        }
+      }
+      QTextCursor end(doc);
+      end.movePosition(QTextCursor::End);
+      EditorText::Insert(end, text.mid(from, to - from));
+      from = to;
+    } while (from < size && clock.elapsed() < kFillSliceMs);
+    if (from < size) {
+      QCoreApplication::processEvents();
+      if (!self) return false;
+    }
+  }
+  doc->setUndoRedoEnabled(undo);
+  setTextCursor(QTextCursor(doc));
   return true;
 }
 
