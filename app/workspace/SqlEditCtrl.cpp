@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -57,6 +58,10 @@ constexpr qsizetype kFormatAtOnce = 64 * 1024;
 // characters, as many as fit in one slice before the events get their turn.
 constexpr qsizetype kFillPiece = 32 * 1024;
 constexpr qint64 kFillSliceMs = 6;
+// A format is put in place in pieces of about this many characters, as many
+// as fit in one slice; each slice is one document undo step.
+constexpr qsizetype kFormatPiece = 8 * 1024;
+constexpr qint64 kFormatSliceMs = 8;
 
 // Runs work on a thread of its own and returns when it is done, processing
 // the events meanwhile (painting, typing, timers) so the window goes on.
@@ -111,6 +116,15 @@ CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
       m_wndTemplateList(new CTemplateListCtrl(this)),
       m_highlighter(new SqlHighlighter(this)) {
   connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
+  // An emptied undo stack (a new text) holds no format's steps any more;
+  // undoing the format itself may empty it too.
+  connect(document(), &QTextDocument::undoAvailable, this, [this](bool available) {
+    if (!available && !m_formatSteps.undone && !m_formatting) m_formatSteps = {};
+  });
+  m_sliceTimer = new QTimer(this);
+  m_sliceTimer->setSingleShot(true);
+  m_sliceTimer->setInterval(0);
+  connect(m_sliceTimer, &QTimer::timeout, this, &CSqlEditCtrl::OnSliceTimer);
   UpdateKeywords();
   RegisterCommands();
   SetModified(false);
@@ -141,7 +155,7 @@ void CSqlEditCtrl::RegisterCommands() {
                    [this](CommandState& state) { state.Enable(!isReadOnly() && textCursor().hasSelection()); });
   SetCommandHandler(ID_EDIT_PASTE, [this] { Paste(); });
   SetUpdateHandler(ID_EDIT_PASTE, [this](CommandState& state) { state.Enable(!isReadOnly()); });
-  SetCommandHandler(ID_EDIT_UNDO, [this] { undo(); });
+  SetCommandHandler(ID_EDIT_UNDO, [this] { Undo(); });
   SetUpdateHandler(ID_EDIT_UNDO,
                    [this](CommandState& state) { state.Enable(!isReadOnly() && document()->isUndoAvailable()); });
   SetCommandHandler(ID_EDIT_SELECT_ALL, [this] { selectAll(); });
@@ -193,11 +207,20 @@ void CSqlEditCtrl::Format() {
   const kormdb::SqlDialect dialect = SessionDialect();
   const std::uint64_t revision = m_revision;
   if (text.size() > kFormatAtOnce) {
-    // The worker gets its own copy of the text and hands back a value.
+    // The worker gets its own copy of the text and hands back values.
     const bool started = m_formatWorker.Start([this, text, dialect, revision] {
       QString formatted = FormatSql(text, dialect);
-      if (formatted == text) formatted = QString();
-      vantrel::ui::PostToUi([this, formatted = std::move(formatted), revision] { ApplyFormat(formatted, revision); });
+      std::vector<FormatCut> cuts;
+      if (formatted == text) {
+        formatted = QString();
+      } else {
+        cuts = FormatCuts(text, formatted, kFormatPiece);
+      }
+      vantrel::ui::PostToUi([this, formatted = std::move(formatted), cuts = std::move(cuts), revision] {
+        m_formatWorker.Finish();
+        m_formatting = false;
+        ApplyFormat(formatted, cuts, revision);
+      });
     });
     if (started) {
       m_formatting = true;
@@ -205,25 +228,117 @@ void CSqlEditCtrl::Format() {
     }
   }
   const QString formatted = FormatSql(text, dialect);
-  if (formatted != text) ApplyFormat(formatted, revision);
+  if (formatted != text) ApplyFormat(formatted, FormatCuts(text, formatted, kFormatPiece), revision);
 }
 
-void CSqlEditCtrl::ApplyFormat(const QString& formatted, std::uint64_t revision) {
-  if (m_formatting) {
-    m_formatWorker.Finish();
-    m_formatting = false;
-  }
+void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts,
+                               std::uint64_t revision) {
   // Typing during the format wins over a result made from the older text.
   if (formatted.isEmpty() || revision != m_revision || isReadOnly()) return;
-  QTextCursor cursor(document());
-  cursor.select(QTextCursor::Document);
-  EditorText::Insert(cursor, formatted);
+  struct Progress {
+    QString formatted;
+    std::vector<FormatCut> cuts;
+    std::size_t next = 0;
+    int steps = 0;
+  };
+  auto progress = std::make_shared<Progress>(Progress{formatted, cuts});
+  const int bottom = document()->availableUndoSteps();
+  RunSliced(
+      [this, progress] {
+        // The text is now formatted[0, done.to) followed by the original
+        // from done.from on; each piece takes the next stretch of both.
+        QElapsedTimer clock;
+        clock.start();
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        do {
+          const FormatCut done = progress->next == 0 ? FormatCut{} : progress->cuts[progress->next - 1];
+          const FormatCut& cut = progress->cuts[progress->next];
+          cursor.setPosition(static_cast<int>(done.to));
+          cursor.setPosition(static_cast<int>(done.to + cut.from - done.from), QTextCursor::KeepAnchor);
+          EditorText::Insert(cursor, progress->formatted.mid(done.to, cut.to - done.to));
+          ++progress->next;
+        } while (progress->next < progress->cuts.size() && clock.elapsed() < kFormatSliceMs);
+        cursor.endEditBlock();
+        ++progress->steps;
+        return progress->next == progress->cuts.size();
+      },
+      [this, progress, bottom] { m_formatSteps = {bottom, document()->availableUndoSteps(), progress->steps, false}; });
+}
+
+void CSqlEditCtrl::Undo() {
+  if (m_formatting) return;
+  const FormatSteps steps = m_formatSteps;
+  if (steps.slices <= 1 || steps.undone || document()->availableUndoSteps() != steps.top) {
+    undo();
+    return;
+  }
+  RunSliced(
+      [this, steps] {
+        QElapsedTimer clock;
+        clock.start();
+        int before = 0;
+        do {
+          before = document()->availableUndoSteps();
+          undo();
+        } while (document()->availableUndoSteps() > steps.bottom && document()->availableUndoSteps() < before &&
+                 clock.elapsed() < kFormatSliceMs);
+        return document()->availableUndoSteps() <= steps.bottom || document()->availableUndoSteps() >= before;
+      },
+      [this] { m_formatSteps.undone = true; });
+}
+
+void CSqlEditCtrl::Redo() {
+  if (m_formatting) return;
+  const FormatSteps steps = m_formatSteps;
+  if (steps.slices <= 1 || !steps.undone || document()->availableUndoSteps() != steps.bottom ||
+      !document()->isRedoAvailable()) {
+    redo();
+    return;
+  }
+  RunSliced(
+      [this, steps] {
+        QElapsedTimer clock;
+        clock.start();
+        int before = 0;
+        do {
+          before = document()->availableUndoSteps();
+          redo();
+        } while (document()->availableUndoSteps() < steps.top && document()->availableUndoSteps() > before &&
+                 clock.elapsed() < kFormatSliceMs);
+        return document()->availableUndoSteps() >= steps.top || document()->availableUndoSteps() <= before;
+      },
+      [this] { m_formatSteps.undone = false; });
+}
+
+void CSqlEditCtrl::RunSliced(std::function<bool()> slice, std::function<void()> done) {
+  m_formatting = true;
+  m_sliceWasReadOnly = isReadOnly();
+  // Nothing else may change the text between two slices.
+  setReadOnly(true);
+  m_slice = std::move(slice);
+  m_sliceDone = std::move(done);
+  OnSliceTimer();
+}
+
+void CSqlEditCtrl::OnSliceTimer() {
+  if (!m_slice) return;
+  if (!m_slice()) {
+    m_sliceTimer->start();
+    return;
+  }
+  m_slice = nullptr;
+  setReadOnly(m_sliceWasReadOnly);
+  m_formatting = false;
+  if (const std::function<void()> done = std::exchange(m_sliceDone, nullptr)) done();
 }
 
 // ---- files ------------------------------------------------------------
 
 bool CSqlEditCtrl::SaveFile(bool saveAs) {
   m_lastSaveFailed = false;
+  // Half a loaded text is nobody's.
+  if (m_loading) return false;
   const QString trimmed = QString::fromStdString(m_strFilePath).trimmed();
   m_strFilePath = trimmed.toStdString();
   if (m_strFilePath.empty() || saveAs) {
@@ -431,6 +546,12 @@ bool CSqlEditCtrl::event(QEvent* event) {
 void CSqlEditCtrl::keyPressEvent(QKeyEvent* event) {
   if (const int id = CommandForKey(event); id != 0) {
     OnCommand(id);
+    event->accept();
+    return;
+  }
+  if (event->matches(QKeySequence::Redo)) {
+    // A format's steps are redone together, as they are undone.
+    if (!isReadOnly()) Redo();
     event->accept();
     return;
   }

@@ -9,14 +9,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "app/shell/WorkerThread.h"
+#include "app/workspace/SqlFormatter.h"
 #include "controls/RichEditCtrlEx.h"
 #include "platform/docview/CommandTarget.h"
 
 class CTemplateListCtrl;
+class QTimer;
 class SqlHighlighter;
 
 class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTarget {
@@ -39,10 +43,16 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // Reformats the whole text (see FormatSql) as one undoable change. A large
   // text is formatted on a worker and the result applied when it is ready,
   // unless the text was edited meanwhile (the edit wins; the result is
-  // dropped).
+  // dropped). It is put in place a slice at a time, read-only meanwhile, as
+  // a few document undo steps that Undo and Redo take back and redo
+  // together, also a slice at a time.
   void Format();
-  // True while a format runs on the worker.
+  // True while a format runs on the worker or is put in place, undone or
+  // redone.
   bool IsFormatting() const { return m_formatting; }
+  // Undo and redo of the editor's commands and keys.
+  void Undo();
+  void Redo();
 
   // Saves the text as cp932 (UTF-8 with a BOM when a character does not fit)
   // with CR LF for each "\n" and every other character as it is, through a
@@ -104,8 +114,12 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   void Cut();
   void Paste();
   // Puts the worker's formatted text in place of the text it was made from,
-  // unless the text changed since revision.
-  void ApplyFormat(const QString& formatted, std::uint64_t revision);
+  // piece by piece at cuts, unless the text changed since revision.
+  void ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts, std::uint64_t revision);
+  // Runs slice now and then from the event loop until it returns true, the
+  // editor read-only meanwhile; then done.
+  void RunSliced(std::function<bool()> slice, std::function<void()> done);
+  void OnSliceTimer();
   // Replaces the text by text, a slice at a time with the events processed
   // in between; no undo step. False when the editor went away meanwhile
   // (then nothing of it may be touched).
@@ -122,6 +136,18 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   std::uint64_t m_revision = 0;
   CWorkerThread m_formatWorker;
   bool m_formatting = false;
+  QTimer* m_sliceTimer = nullptr;
+  std::function<bool()> m_slice;
+  std::function<void()> m_sliceDone;
+  bool m_sliceWasReadOnly = false;
+  // The document undo steps of the last format: the undo stack's size (in
+  // the document's count) before and after them, and how many slices made them.
+  struct FormatSteps {
+    int bottom = -1;
+    int top = -1;
+    int slices = 0;
+    bool undone = false;
+  } m_formatSteps;
   bool m_loading = false;
   // Set while a save's write runs; a later save waits for it.
   std::shared_ptr<std::atomic<bool>> m_saveRunning;

@@ -150,11 +150,12 @@ TEST_F(SqlEditorLargeTextTest, LaterLinesFollowACommentOpenedAndClosedAboveOnceT
   EXPECT_EQ(RoleOnScreen(12001), kKeyword);
   EXPECT_EQ(RoleOnScreen(kLines - 1), kKeyword);
 
-  // The closing mark removed while colouring runs: the rest is comment again.
-  InsertAt(10, 0, "x");
+  // The closing mark removed: the rest is comment again, also when an edit
+  // above that changes no state follows while the slices run.
   QTextCursor close(m_editor->document()->findBlockByNumber(12000));
   close.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 2);
   close.removeSelectedText();
+  InsertAt(10, 0, "x");
   ASSERT_TRUE(WaitColoured());
   EXPECT_EQ(RoleOnScreen(12001), kComment);
   EXPECT_EQ(RoleOnScreen(kLines - 1), kComment);
@@ -163,7 +164,7 @@ TEST_F(SqlEditorLargeTextTest, LaterLinesFollowACommentOpenedAndClosedAboveOnceT
 // ---- formatting ---------------------------------------------------------------
 
 TEST_F(SqlEditorLargeTextTest, FormattingALargeTextIsOneUndoStepAndTypingMeanwhileWins) {
-  const std::string original = RepeatLines("SELECT a, b FROM t WHERE x = 'p, q' AND y = 2", 4000);
+  const std::string original = RepeatLines("SELECT a, b FROM t WHERE x = 'p, q' AND y = 2", 2000);
   SetText(original);
   const QString expected = FormatSql(QString::fromStdString(original));
 
@@ -172,13 +173,24 @@ TEST_F(SqlEditorLargeTextTest, FormattingALargeTextIsOneUndoStepAndTypingMeanwhi
   EXPECT_TRUE(m_editor->IsFormatting());
   EXPECT_FALSE(Enabled(ID_SQL_FORMAT));
   ASSERT_TRUE(WaitFor([&] { return !m_editor->IsFormatting(); }));
-  EXPECT_EQ(QString::fromStdString(m_editor->Text()), expected);
+  EXPECT_EQ(m_editor->Text(), expected.toStdString());
   EXPECT_TRUE(Enabled(ID_SQL_FORMAT));
 
-  // One undo step takes the whole format back, exactly.
+  // One undo takes the whole format back, exactly, and one redo does it again.
   QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return !m_editor->IsFormatting(); }));
   EXPECT_EQ(m_editor->Text(), original);
   EXPECT_FALSE(m_editor->document()->isUndoAvailable());
+  QTest::keyClick(m_editor.get(), Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return !m_editor->IsFormatting(); }));
+  EXPECT_EQ(m_editor->Text(), expected.toStdString());
+  // Typing after the format and undoing it leaves the format one step.
+  QTest::keyClicks(m_editor.get(), "x");
+  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(m_editor->Text(), expected.toStdString());
+  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return !m_editor->IsFormatting(); }));
+  EXPECT_EQ(m_editor->Text(), original);
 
   // A key typed while the worker formats stays; the stale result is dropped.
   m_editor->moveCursor(QTextCursor::End);
