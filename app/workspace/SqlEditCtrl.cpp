@@ -56,8 +56,8 @@ constexpr const char* kLoading = "読み込み中...";
 constexpr qsizetype kFormatAtOnce = 64 * 1024;
 // A loaded text goes into the document in pieces of about this many
 // characters, as many as fit in one slice before the events get their turn.
-constexpr qsizetype kFillPiece = 32 * 1024;
-constexpr qint64 kFillSliceMs = 6;
+constexpr qsizetype kFillPiece = 8 * 1024;
+constexpr qint64 kFillSliceMs = 5;
 // A format is put in place in pieces of about this many characters, as many
 // as fit in one slice; each slice is one document undo step.
 constexpr qsizetype kFormatPiece = 8 * 1024;
@@ -446,6 +446,11 @@ bool CSqlEditCtrl::FillInSlices(const QString& text) {
   QElapsedTimer clock;
   while (from < size) {
     clock.start();
+    // One change for the whole slice: the colouring and the layout hear of
+    // it once.
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
     do {
       qsizetype to = std::min(size, from + kFillPiece);
       if (to < size) {
@@ -457,11 +462,11 @@ bool CSqlEditCtrl::FillInSlices(const QString& text) {
           --to;
         }
       }
-      QTextCursor end(doc);
       end.movePosition(QTextCursor::End);
       EditorText::Insert(end, text.mid(from, to - from));
       from = to;
     } while (from < size && clock.elapsed() < kFillSliceMs);
+    end.endEditBlock();
     if (from < size) {
       QCoreApplication::processEvents();
       if (!self) return false;
