@@ -267,7 +267,7 @@ void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<Forma
 }
 
 void CSqlEditCtrl::Undo() {
-  if (m_formatting) return;
+  if (m_slice) return;
   const FormatSteps steps = m_formatSteps;
   if (steps.slices <= 1 || steps.undone || document()->availableUndoSteps() != steps.top) {
     undo();
@@ -289,7 +289,7 @@ void CSqlEditCtrl::Undo() {
 }
 
 void CSqlEditCtrl::Redo() {
-  if (m_formatting) return;
+  if (m_slice) return;
   const FormatSteps steps = m_formatSteps;
   if (steps.slices <= 1 || !steps.undone || document()->availableUndoSteps() != steps.bottom ||
       !document()->isRedoAvailable()) {
@@ -356,9 +356,12 @@ bool CSqlEditCtrl::SaveFile(bool saveAs) {
     m_strFilePath = *chosen;
   }
   QPointer<CSqlEditCtrl> self(this);
-  // A write still running goes first, so that the file ends with the newer text.
-  if (const std::shared_ptr<std::atomic<bool>> earlier = m_saveRunning) {
-    while (!earlier->load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // A write still running goes first, so that the file ends with the newer
+  // text; a format being put in place is finished first, so that the file
+  // gets all of it.
+  const std::shared_ptr<std::atomic<bool>> earlier = m_saveRunning;
+  while ((earlier && !earlier->load()) || m_slice) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!self) return false;
   }
   const QString text = RawText();
@@ -384,7 +387,8 @@ bool CSqlEditCtrl::SaveFile(bool saveAs) {
 }
 
 bool CSqlEditCtrl::LoadFile(const std::string& path) {
-  if (m_loading) return false;
+  // A format being put in place would mix with the loaded text.
+  if (m_loading || m_slice) return false;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return false;

@@ -58,7 +58,8 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // with CR LF for each "\n" and every other character as it is, through a
   // temporary file that replaces the old one. Asks for a path when there is
   // none or saveAs is set. The file is written on a worker while the events
-  // go on; a save started meanwhile writes after this one. True when saved
+  // go on; a save started meanwhile writes after this one, and a format being
+  // put in place is finished before the text is taken. True when saved
   // (the modified flag is cleared unless the text changed during the write);
   // false when the user cancelled the chooser or writing failed (then a
   // message with the system's text was shown, the old file and the modified
