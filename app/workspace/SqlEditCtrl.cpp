@@ -61,7 +61,11 @@ constexpr qint64 kFillSliceMs = 5;
 // A format is put in place in pieces of about this many characters, as many
 // as fit in one slice; each slice is one document undo step.
 constexpr qsizetype kFormatPiece = 8 * 1024;
-constexpr qint64 kFormatSliceMs = 8;
+constexpr qint64 kFormatSliceMs = 5;
+// A large text is taken out of the document in stretches of this many
+// characters, the events processed after each few milliseconds.
+constexpr int kTakePiece = 64 * 1024;
+constexpr qint64 kTakeSliceMs = 6;
 
 // Runs work on a thread of its own and returns when it is done, processing
 // the events meanwhile (painting, typing, timers) so the window goes on.
@@ -201,9 +205,43 @@ void CSqlEditCtrl::Run(const QString& sql) {
   }
 }
 
+bool CSqlEditCtrl::TakeText(QString& text) {
+  QPointer<CSqlEditCtrl> self(this);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::uint64_t revision = m_revision;
+    const int size = document()->characterCount() - 1;
+    text.clear();
+    text.reserve(size);
+    QElapsedTimer clock;
+    clock.start();
+    int from = 0;
+    while (from < size) {
+      const int to = std::min(size, from + kTakePiece);
+      text += EditorText::Between(document(), from, to);
+      from = to;
+      if (from < size && clock.elapsed() >= kTakeSliceMs) {
+        QCoreApplication::processEvents();
+        if (!self) return false;
+        if (revision != m_revision) break;
+        clock.restart();
+      }
+    }
+    if (revision == m_revision) return true;
+  }
+  // Typing all along: take it at once after all.
+  text = RawText();
+  return true;
+}
+
 void CSqlEditCtrl::Format() {
   if (isReadOnly() || document()->isEmpty() || m_formatting) return;
-  const QString text = RawText();
+  QPointer<CSqlEditCtrl> self(this);
+  QString text;
+  m_formatting = true;
+  const bool taken = TakeText(text);
+  if (!self) return;
+  m_formatting = false;
+  if (!taken || isReadOnly()) return;
   const kormdb::SqlDialect dialect = SessionDialect();
   const std::uint64_t revision = m_revision;
   if (text.size() > kFormatAtOnce) {
@@ -364,7 +402,8 @@ bool CSqlEditCtrl::SaveFile(bool saveAs) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!self) return false;
   }
-  const QString text = RawText();
+  QString text;
+  if (!TakeText(text)) return false;
   const std::uint64_t revision = m_revision;
   const std::string path = m_strFilePath;
   auto done = std::make_shared<std::atomic<bool>>(false);
