@@ -82,7 +82,11 @@ void RunBeside(const std::function<void()>& work,
     // Wakes the loop below.
     vantrel::ui::PostToUi([] {});
   });
-  while (!done->load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // What is already waiting is handled at least once, whether or not work
+  // ends first.
+  do {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  } while (!done->load());
   worker.join();
 }
 

@@ -245,4 +245,20 @@ TEST_F(SqlEditorLargeTextTest, LargeFilesRoundTripExactlyInEitherEncoding) {
   }
 }
 
+TEST_F(SqlEditorLargeTextTest, AKeyTypedWhileTheFileIsWrittenKeepsTheTextModified) {
+  const std::string path = m_temp / "typed.sql";
+  SetText("SELECT 1");
+  m_editor->moveCursor(QTextCursor::End);
+  m_dialogs.AnswerFile(path);
+  ASSERT_TRUE(m_editor->SaveFile(false));
+  EXPECT_FALSE(m_editor->IsModified());
+
+  // The key waits in the queue and arrives while the writer runs.
+  QCoreApplication::postEvent(m_editor.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+  ASSERT_TRUE(m_editor->SaveFile(false));
+  EXPECT_EQ(m_editor->Text(), "SELECT 1x");
+  EXPECT_EQ(vantrel::test::ReadFile(path), "SELECT 1");
+  EXPECT_TRUE(m_editor->IsModified());
+}
+
 }  // namespace
