@@ -4,15 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <utility>
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QTextBlock>
@@ -351,6 +354,24 @@ void CSqlEditCtrl::Redo() {
         return document()->availableUndoSteps() >= steps.top || document()->availableUndoSteps() <= before;
       },
       [this] { m_formatSteps.undone = false; });
+}
+
+QMenu* CSqlEditCtrl::CreateContextMenu(const QPoint& position) {
+  QMenu* menu = createStandardContextMenu(position);
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    if (name != QLatin1String("edit-undo") && name != QLatin1String("edit-redo")) continue;
+    // The standard entries undo one document step, a slice of a format.
+    action->disconnect();
+    const bool undo = name == QLatin1String("edit-undo");
+    connect(action, &QAction::triggered, this, [this, undo] { undo ? Undo() : Redo(); });
+  }
+  return menu;
+}
+
+void CSqlEditCtrl::contextMenuEvent(QContextMenuEvent* event) {
+  const std::unique_ptr<QMenu> menu(CreateContextMenu(event->pos()));
+  menu->exec(event->globalPos());
 }
 
 void CSqlEditCtrl::RunSliced(std::function<bool()> slice, std::function<void()> done) {

@@ -19,6 +19,7 @@
 #include "controls/RichEditCtrlEx.h"
 #include "platform/docview/CommandTarget.h"
 
+class QMenu;
 class CTemplateListCtrl;
 class QTimer;
 class SqlHighlighter;
@@ -53,6 +54,9 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // Undo and redo of the editor's commands and keys.
   void Undo();
   void Redo();
+  // The right-click menu, whose undo and redo are the editor's own (a large
+  // format comes back as one change there too). The caller owns it.
+  QMenu* CreateContextMenu(const QPoint& position);
 
   // Saves the text as cp932 (UTF-8 with a BOM when a character does not fit)
   // with CR LF for each "\n" and every other character as it is, through a
@@ -98,6 +102,7 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

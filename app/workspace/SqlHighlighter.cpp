@@ -125,16 +125,20 @@ void SqlHighlighter::OnContentsChange(int position, int /*removed*/, int added) 
     m_frontier = first;
   }
   m_forceUntil = force;
+  m_inChange = true;
   Advance(kSliceMs);
+  m_inChange = false;
 }
 
-std::pair<int, int> SqlHighlighter::VisibleRange() const {
+std::pair<int, int> SqlHighlighter::VisibleRange() {
+  if (m_inChange) return m_visible;
   const int height = m_editor->viewport()->height();
   const QTextBlock first = m_editor->cursorForPosition(QPoint(0, 0)).block();
   const QTextBlock last = m_editor->cursorForPosition(QPoint(0, height)).block();
   const int top = first.isValid() ? first.blockNumber() : 0;
   // A few blocks beyond the bottom so that a small scroll finds them ready.
-  return {top, (last.isValid() ? last.blockNumber() : top) + 20};
+  m_visible = {top, (last.isValid() ? last.blockNumber() : top) + 20};
+  return m_visible;
 }
 
 void SqlHighlighter::Advance(qint64 budgetMs) {

@@ -71,7 +71,9 @@ class SqlHighlighter : public QObject {
   // when negative); schedules the next slice when some remain.
   void Advance(qint64 budgetMs);
   // The block numbers on screen, with a few more below, as [first, last].
-  std::pair<int, int> VisibleRange() const;
+  // The blocks on screen. Inside a change of the document its layout is not
+  // up to date yet, so the range found before the change serves then.
+  std::pair<int, int> VisibleRange();
   // Lexes block from its start state; colours it when colour is set.
   // Returns the number of the state at its end; stores it in the block
   // unless store is false.
@@ -97,5 +99,7 @@ class SqlHighlighter : public QObject {
   int m_frontier = -1;
   int m_forceUntil = 0;
   int m_blockCount = 1;
+  bool m_inChange = false;
+  std::pair<int, int> m_visible{0, 0};
   QTimer m_slice;
 };

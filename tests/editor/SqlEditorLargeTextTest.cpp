@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 
@@ -191,6 +192,29 @@ TEST_F(SqlEditorLargeTextTest, FormattingALargeTextIsOneUndoStepAndTypingMeanwhi
   QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([&] { return !m_editor->IsFormatting(); }));
   EXPECT_EQ(m_editor->Text(), original);
+
+  // The right-click menu's undo and redo also take the format as one change.
+  QTest::keyClick(m_editor.get(), Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return !m_editor->IsFormatting(); }));
+  ASSERT_EQ(m_editor->Text(), expected.toStdString());
+  // As the user opens it: a new menu each time, its entries enabled as the
+  // document stands then.
+  const auto choose = [this](const char* name) {
+    const std::unique_ptr<QMenu> menu(m_editor->CreateContextMenu(QPoint(5, 5)));
+    for (QAction* action : menu->actions()) {
+      if (action->objectName() == QLatin1String(name) && action->isEnabled()) {
+        action->trigger();
+        return WaitFor([&] { return !m_editor->IsFormatting(); });
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(choose("edit-undo"));
+  EXPECT_EQ(m_editor->Text(), original);
+  ASSERT_TRUE(choose("edit-redo"));
+  EXPECT_EQ(m_editor->Text(), expected.toStdString());
+  ASSERT_TRUE(choose("edit-undo"));
+  ASSERT_EQ(m_editor->Text(), original);
 
   // A key typed while the worker formats stays; the stale result is dropped.
   m_editor->moveCursor(QTextCursor::End);
