@@ -58,9 +58,13 @@ std::string FormatFloating(double v, int precision) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   if (v == 0) return "0";
+  // to_chars gives the same digits as printf's %g in the C locale, without
+  // the format parsing and locale look-ups that made printf a large share of
+  // reading a result with floating columns.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
-  std::string text(buffer);
+  const std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, precision);
+  std::string text(buffer, result.ptr);
   if (size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
   return text;
 }
