@@ -6,6 +6,9 @@
 //   session/PG       the same session loop over PostgreSQL through ODBC
 //   provider/PG      the ODBC provider's cursor alone (FetchBlock + ToString)
 //   plain ODBC/PG    SQLExecDirect + SQLFetch + SQLGetData(SQL_C_CHAR)
+//   bound ODBC/PG    the driver's own block fetch: 500-row arrays of bound
+//                    SQL_C_CHAR columns, over the server-side cursor the
+//                    provider asks for (UseDeclareFetch=1, Fetch=10000)
 // Usage: data_access_bench [rows] (default 1000000). PostgreSQL from
 // VANTREL_PG_ODBC (scripts/pg-test-server start DIR; source DIR/env); without
 // it only the SQLite paths run.
@@ -122,6 +125,36 @@ Timing PlainOdbcLoop(PlainOdbc& odbc) {
   });
 }
 
+Timing BoundOdbcLoop(PlainOdbc& odbc) {
+  constexpr SQLULEN kRows = 500;
+  constexpr SQLLEN kCell = 256;
+  return Time([&](Timing& t) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
+    std::vector<char> buffers(6 * kRows * kCell);
+    std::vector<SQLLEN> indicators(6 * kRows);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRows), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kSelect)), SQL_NTS), SQL_HANDLE_STMT, stmt,
+          "SQLExecDirect");
+    for (SQLUSMALLINT c = 0; c < 6; ++c) {
+      SQLBindCol(stmt, c + 1, SQL_C_CHAR, buffers.data() + c * kRows * kCell, kCell, indicators.data() + c * kRows);
+    }
+    SQLRETURN rc;
+    while ((rc = SQLFetch(stmt)) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+      for (SQLULEN r = 0; r < fetched; ++r) {
+        for (SQLUSMALLINT c = 0; c < 6; ++c) {
+          const SQLLEN indicator = indicators[c * kRows + r];
+          if (indicator > 0) t.bytes += static_cast<size_t>(indicator);
+        }
+      }
+      t.rows += static_cast<long>(fetched);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  });
+}
+
 void Print(const char* name, const Timing& t) {
   std::printf("%-16s %9ld rows %8.3f s %12.0f rows/s  (%zu text bytes)\n", name, t.rows, t.seconds,
               t.rows / t.seconds, t.bytes);
@@ -157,11 +190,17 @@ int main(int argc, char** argv) {
     CreatePg(odbc, rows);
     const Timing plain = PlainOdbcLoop(odbc);
     Print("plain ODBC/PG", plain);
+    std::string cursorString = pg;
+    if (cursorString.back() != ';') cursorString += ';';
+    PlainOdbc serverCursor(cursorString + "UseDeclareFetch=1;Fetch=10000;");
+    const Timing bound = BoundOdbcLoop(serverCursor);
+    Print("bound ODBC/PG", bound);
     const Timing provider = Provider(pg);
     Print("provider/PG", provider);
     const Timing sessionPg = Session(pg, DB_ODBC);
     Print("session/PG", sessionPg);
-    std::printf("  provider/PG : plain ODBC = %.2fx\n", provider.seconds / plain.seconds);
+    std::printf("  provider/PG : plain ODBC = %.2fx; provider/PG : bound ODBC = %.2fx (target <= 1.1x)\n",
+                provider.seconds / plain.seconds, provider.seconds / bound.seconds);
     std::printf("  session/PG  : plain ODBC = %.2fx (target <= 1.2x)\n", sessionPg.seconds / plain.seconds);
   }
   std::printf("peak RSS %ld MB\n", PeakRssMb());
