@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "db/ado/Variant.h"
@@ -118,6 +120,15 @@ TEST(VariantTest, FloatingTextMatchesPrintfDigitForDigit) {
     values.push_back(v);
     values.push_back(static_cast<double>(static_cast<std::int64_t>(random() >> (i % 64))));
     values.push_back(static_cast<double>(random() % 100000000) / 10000.0);
+    // Numbers of 1 to 17 digits at every magnitude: short ones are laid out
+    // from their shortest form, which must place the point and choose the
+    // exponent as printf does.
+    const int digits = 1 + i % 17;
+    std::string text = i % 2 ? "-" : "";
+    text += std::to_string(random() % 100000000000000000ULL).substr(0, digits);
+    text += 'e';
+    text += std::to_string(static_cast<int>(random() % 660) - 340);
+    values.push_back(std::strtod(text.c_str(), nullptr));
   }
   for (double v : values) {
     const std::string r8 = Variant::FromR8(v).ToString();
