@@ -193,10 +193,18 @@ int main(int argc, char** argv) {
     std::string cursorString = pg;
     if (cursorString.back() != ';') cursorString += ';';
     PlainOdbc serverCursor(cursorString + "UseDeclareFetch=1;Fetch=10000;");
-    const Timing bound = BoundOdbcLoop(serverCursor);
-    Print("bound ODBC/PG", bound);
-    const Timing provider = Provider(pg);
-    Print("provider/PG", provider);
+    // In turns, the faster of two each: on a shared machine one pass alone
+    // says more about the neighbours than about the code.
+    Timing bound;
+    Timing provider;
+    for (int pass = 0; pass < 2; ++pass) {
+      const Timing boundPass = BoundOdbcLoop(serverCursor);
+      Print("bound ODBC/PG", boundPass);
+      const Timing providerPass = Provider(pg);
+      Print("provider/PG", providerPass);
+      if (pass == 0 || boundPass.seconds < bound.seconds) bound = boundPass;
+      if (pass == 0 || providerPass.seconds < provider.seconds) provider = providerPass;
+    }
     const Timing sessionPg = Session(pg, DB_ODBC);
     Print("session/PG", sessionPg);
     std::printf("  provider/PG : plain ODBC = %.2fx; provider/PG : bound ODBC = %.2fx (target <= 1.1x)\n",
