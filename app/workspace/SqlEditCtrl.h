@@ -70,6 +70,10 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // flag stay as they were; see LastSaveFailed).
   bool SaveFile(bool saveAs);
   bool LastSaveFailed() const { return m_lastSaveFailed; }
+  // The whole text, as RawText gives it, taken a stretch at a time with the
+  // events processed in between, and again when it changed meanwhile. False
+  // when the editor went away meanwhile (then nothing of it may be touched).
+  bool TakeText(QString& text);
   // Replaces the text with the file's (UTF-8 or cp932): a CR LF pair or LF
   // becomes "\n", a lone CR stays (saving writes it back); the text then
   // ends with a line break. False, with text and path unchanged, when the
@@ -122,10 +126,6 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // Puts the worker's formatted text in place of the text it was made from,
   // piece by piece at cuts, unless the text changed since revision.
   void ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts, std::uint64_t revision);
-  // The whole text, as RawText gives it, taken a stretch at a time with the
-  // events processed in between, and again when it changed meanwhile. False
-  // when the editor went away meanwhile (then nothing of it may be touched).
-  bool TakeText(QString& text);
   // Runs slice now and then from the event loop until it returns true, the
   // editor read-only meanwhile; then done.
   void RunSliced(std::function<bool()> slice, std::function<void()> done);
