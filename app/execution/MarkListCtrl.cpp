@@ -103,6 +103,21 @@ CMarkListCtrl::CMarkListCtrl(QWidget* parent) : QTableView(parent), m_model(new 
 
 CMarkListCtrl::~CMarkListCtrl() = default;
 
+void CMarkListCtrl::setSelectionModel(QItemSelectionModel* selectionModel) {
+  QTableView::setSelectionModel(selectionModel);
+  // To paint a section the header asks whether its column is selected, and
+  // the selection model answers that by walking the rows: with a million
+  // rows selected every repaint of the header would take a good part of a
+  // second. The header never shows the selection (no highlighted sections),
+  // so it is given a selection of its own that stays empty.
+  QHeaderView* header = horizontalHeader();
+  if (header == nullptr || header->model() == nullptr) return;
+  QItemSelectionModel* old = m_headerSelection;
+  m_headerSelection = new QItemSelectionModel(header->model(), this);
+  header->setSelectionModel(m_headerSelection);
+  delete old;
+}
+
 void CMarkListCtrl::SetOwnerDraw(bool ownerDraw) {
   if (m_ownerDraw == ownerDraw) return;
   m_ownerDraw = ownerDraw;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 #include "app/execution/MarkListModel.h"
@@ -110,6 +111,10 @@ class CMarkListCtrl : public QTableView {
   // included). Invalid colour for a cell that does not exist.
   QColor CellTextColor(int row, int column) const;
 
+  // QAbstractItemView. The column header gets a selection of its own that
+  // stays empty, see the source.
+  void setSelectionModel(QItemSelectionModel* selectionModel) override;
+
  private:
   // Selected rows as sorted, disjoint [first, last] ranges.
   std::vector<std::pair<int, int>> SelectedRowRanges() const;
@@ -117,5 +122,6 @@ class CMarkListCtrl : public QTableView {
   std::vector<int> FitSampleRows() const;
 
   CMarkListModel* m_model;
+  QItemSelectionModel* m_headerSelection = nullptr;
   bool m_ownerDraw = false;
 };
