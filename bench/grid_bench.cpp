@@ -3,7 +3,8 @@
 //   - Ctrl+A as a key event to the focused grid, and the select-all command,
 //   - a repaint of the column header, and of the whole grid, with every row
 //     selected,
-//   - a resize of the window with every row selected,
+//   - a resize of the window with every row selected (and, to compare, with
+//     none),
 //   - taking the selection for a copy (the ranges the copy walks);
 // and, while rows stream in as during a run (batches of 4096 rows, painted
 // after each), the cost of one frame (append, layout, paint) near row 1 and
@@ -143,6 +144,8 @@ void Measure(long rows) {
               kStreamBatchRows, next - 1, lastMedian, lastLongest, LoadAverage().c_str());
   bench::EventLoopGap::ProcessFor(std::chrono::milliseconds(300));
 
+  Report("resize, nothing selected", Gap([&] { list->resize(kWidth - 80, kHeight - 60); }));
+  Report("resize back, nothing selected", Gap([&] { list->resize(kWidth, kHeight); }));
   Report("Ctrl+A key to the grid", Gap([&] { QTest::keyClick(list.get(), Qt::Key_A, Qt::ControlModifier); }));
   if (list->GetSelectedCount() != list->GetItemCount()) {
     std::printf("  (Ctrl+A selected %d of %d rows)\n", list->GetSelectedCount(), list->GetItemCount());

@@ -100,8 +100,9 @@ class CMarkListCtrl : public QTableView {
   // column also fills what is left of the list's width). Contents are measured
   // on a bounded sample of rows (kFitSampleRows at the top, at the bottom and
   // spread between; of those the kFitMeasuredCells longest texts), and on the
-  // longest text the column has had, so a huge result fits quickly. Returns
-  // the number of columns, 0 when there is none.
+  // longest text the column has had, so a huge result fits quickly. Rows the
+  // model holds back are shown first. Returns the number of columns, 0 when
+  // there is none.
   int AutoFitColumns();
 
   // The grey-text colour marked cells are drawn in.
@@ -114,6 +115,11 @@ class CMarkListCtrl : public QTableView {
   // QAbstractItemView. The column header gets a selection of its own that
   // stays empty, see the source.
   void setSelectionModel(QItemSelectionModel* selectionModel) override;
+
+ protected:
+  // Tells accessibility the first cell of a change without listing every
+  // selected cell, see the source.
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
  private:
   // Selected rows as sorted, disjoint [first, last] ranges.

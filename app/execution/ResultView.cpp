@@ -218,6 +218,7 @@ void CResultView::HandOverResultFields(std::vector<ado::FieldInfo>&& fields) {
 void CResultView::AppendResultRows(CMarkListModel::Batch&& batch) { m_wndList->AppendRows(std::move(batch)); }
 
 void CResultView::EndRunDisplay() {
+  m_wndList->Model()->ShowHeldRows();
   setUpdatesEnabled(true);
   update();
   m_wndList->viewport()->update();
