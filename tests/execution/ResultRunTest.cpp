@@ -235,7 +235,7 @@ TEST_F(ResultRunTest, ACompletedRunShowsEveryRowTheGridHeldBack) {
                           std::to_string(kRows) + ") SELECT x FROM c";
   const std::string before = Log();
   Execute(sql);
-  EXPECT_EQ(Since(before), SqlLine(sql) + Done(std::to_string(kRows)));
+  EXPECT_EQ(Since(before), SqlLine(sql) + Done("10,000"));
   EXPECT_EQ(List()->Model()->HeldRowCount(), 0);
   ASSERT_EQ(List()->GetItemCount(), kRows);
   EXPECT_EQ(List()->GetItemText(kRows - 1, 0), std::to_string(kRows));

@@ -207,7 +207,10 @@ TEST_F(MarkListModelTest, RowsArrivingSoonOnALongListAreHeldThenAnnouncedTogethe
   m_model.InsertColumn(0, "n");
   const auto append = [this](int first, int count) {
     CMarkListModel::Batch batch;
-    for (int r = first; r < first + count; ++r) batch.AddCell(std::to_string(r), r % 2);
+    for (int r = first; r < first + count; ++r) {
+      batch.AddRow();
+      batch.AddCell(std::to_string(r), r % 2);
+    }
     return m_model.AppendRows(std::move(batch));
   };
   struct Case {
