@@ -54,7 +54,9 @@ CMarkListModel::Batch MakeBatch(long first, long count) {
     batch.AddCell(std::to_string(i));
     batch.AddCell(std::to_string(i * 1000003));
     batch.AddCell(std::to_string(static_cast<double>(i) * 0.25));
-    batch.AddCell("s" + std::to_string(i % 100000));
+    std::string shortText = std::to_string(i % 100000);
+    shortText.insert(0, 1, 's');
+    batch.AddCell(shortText);
     batch.AddCell(Text100(i));
     if (i % 100 == 0) {
       batch.AddCell(std::to_string(i));
