@@ -11,7 +11,8 @@
 //   tree    filling the tree for a database of 10,000 tables, and the time
 //           of each key of an incremental search in it.
 // Every figure is followed by the load average when it was taken.
-// Usage: tree_export_bench [rows] [tables] (defaults 10000000 and 10000).
+// Usage: tree_export_bench [rows] [tables] (defaults 10000000 and 10000); with
+// TREE_BENCH_GAPS=1 every event-loop gap over 50 ms of the exports is printed.
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -158,11 +159,24 @@ int main(int argc, char** argv) {
     std::ofstream("/proc/self/clear_refs") << "5";  // peak RSS from here on
     const long long idle = StatusBytes("VmRSS");
     bench::EventLoopGap gap;
+    // Where the long gaps fall, on request.
+    Clock::time_point exportStart = Clock::now();
+    Clock::time_point lastTick = exportStart;
+    QTimer gapPrinter;
+    gapPrinter.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&gapPrinter, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(now - lastTick).count();
+      if (ms > 50) std::printf("  gap %.0f ms ending at %.0f ms\n", ms, Millis(exportStart));
+      lastTick = now;
+    });
+    if (std::getenv("TREE_BENCH_GAPS") != nullptr) gapPrinter.start(1);
     // The export ends when the frame is no longer busy with it (at once
     // where the command itself waits until the file is written).
     const auto exportEnded = [&frame] { return !frame.IsBusy(); };
     gap.Start();
     const Clock::time_point start = Clock::now();
+    exportStart = lastTick = start;
     view.ExportTable(ExportFormat::Csv);
     if (!bench::EventLoopGap::ProcessUntil(exportEnded, std::chrono::minutes(10))) bench::Fail("the export never ended");
     const double ownSeconds = Seconds(start);
@@ -185,6 +199,7 @@ int main(int argc, char** argv) {
       frame.Router()->Execute(ID_SQL_STOP);
     });
     gap.Start();
+    exportStart = lastTick = Clock::now();
     view.ExportTable(ExportFormat::Csv);
     if (!bench::EventLoopGap::ProcessUntil(exportEnded, std::chrono::minutes(10))) bench::Fail("the export never ended");
     const double stopMs = Millis(stopAt);
