@@ -36,6 +36,9 @@ bool CTableExportJob::Start(std::shared_ptr<CAdoDatabase> session, RecordsetPtr 
           return !state->stop.load();
         };
         state->written = ExportRecordset(rows, format, path, progress, &state->error);
+        // Closed here, not on the UI thread: closing may talk to a server
+        // that no longer answers.
+        rows->Close();
         vantrel::ui::PostToUi([this, alive] {
           if (alive.lock()) OnWorkerEnded();
         });
@@ -73,7 +76,6 @@ bool CTableExportJob::End(CWorkerThread::Clock::time_point deadline) {
   } else {
     m_worker.Abandon();
   }
-  if (ended) m_rows->Close();
   Reset();
   m_ending = false;
   return ended;
@@ -91,7 +93,6 @@ void CTableExportJob::OnWorkerEnded() {
   // The body posted this just before returning: the wait is short.
   m_worker.Finish();
   WaitForCancel(CWorkerThread::Clock::now() + kStopWait);
-  m_rows->Close();
   Outcome outcome;
   outcome.written = m_state->written;
   outcome.stopped = !outcome.written && m_state->stop.load();

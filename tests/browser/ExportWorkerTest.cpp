@@ -3,6 +3,7 @@
 // everything else meanwhile; the stop command, Escape and a close end it
 // with the target as it was; a failure is reported and leaves nothing.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include <QTimer>
 
 #include "app/shell/CommandIds.h"
+#include "app/shell/WorkerThread.h"
 #include "controls/ProgressStatusBar.h"
 #include "db/AdoDatabase.h"
+#include "db/ado/Recordset.h"
 #include "platform/docview/CommandRouter.h"
 #include "platform/docview/CommandState.h"
 #include "tests/browser/BrowserTestSupport.h"
@@ -227,6 +230,45 @@ TEST_P(ExportWorkerTest, ClosingTheWindowStopsTheExport) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ExportWorkerTest,
                          ::testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres), BackendName);
+
+// A server that stops answering in the middle of an export: the stop gives
+// up the worker with its session after a short wait, and the worker, once its
+// server answers again, takes its temporary file with it.
+class HaltedServerExportTest : public ExportWorkerTest {};
+
+TEST_P(HaltedServerExportTest, AStopTheServerNoLongerAnswersGivesTheSessionUp) {
+  StartOnBigTable();
+  RecordsetPtr pidRow = Frame().GetDatabase()->ExecSQL("select pg_backend_pid()");
+  ASSERT_TRUE(pidRow && !pidRow->IsEOF());
+  const pid_t backend = static_cast<pid_t>(pidRow->ValueAt(0).AsInt64());
+  pidRow.reset();
+  const std::string target = m_temp / "out/big.csv";
+  std::ofstream(target) << "old content";
+  StartExport(target);
+  ASSERT_TRUE(WaitForRowsWritten());
+
+  struct Halt {
+    pid_t pid;
+    ~Halt() { kill(pid, SIGCONT); }
+  } halt{backend};
+  ASSERT_EQ(kill(backend, SIGSTOP), 0);
+  QTest::qWait(300);  // what was fetched is written; the worker waits on the server
+  ASSERT_TRUE(Run(ID_SQL_STOP));
+  ASSERT_TRUE(WaitExportEnd());
+  EXPECT_NE(Log().find("エクスポートを中止しましたが、サーバーが応答しないため接続を切断しました。\r\n"), std::string::npos);
+  EXPECT_FALSE(Frame().GetDatabase()->IsConnected());
+  EXPECT_EQ(Frame().GetDocument()->GetTitle(), "切断");
+  EXPECT_FALSE(Frame().IsBusy());
+  EXPECT_TRUE(Available(ID_FILE_CONNECT));
+  EXPECT_EQ(ReadFile(target), "old content");
+
+  kill(backend, SIGCONT);
+  EXPECT_TRUE(CWorkerThread::WaitForAbandoned(std::chrono::seconds(30)));
+  EXPECT_EQ(ReadFile(target), "old content");
+  EXPECT_EQ(OutFolder(), std::set<std::string>{"big.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HaltedServerExportTest, ::testing::Values(Backend::Postgres), BackendName);
 
 class ExportFailureTest : public vantrel::test::BrowserTest {};
 
