@@ -58,6 +58,19 @@ std::string LoadAverage() {
   return "[load " + one + " " + five + " " + fifteen + "]";
 }
 
+// Runs the event loop as the program does, sleeping until the next event,
+// until done holds or limit passes (the meter's 1 ms ticks wake it): a loop
+// that polled instead would keep a core busy beside the export's worker.
+template <typename Done>
+bool WaitUntil(Done done, std::chrono::minutes limit) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 double Millis(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -178,7 +191,7 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     exportStart = lastTick = start;
     view.ExportTable(ExportFormat::Csv);
-    if (!bench::EventLoopGap::ProcessUntil(exportEnded, std::chrono::minutes(10))) bench::Fail("the export never ended");
+    if (!WaitUntil(exportEnded, std::chrono::minutes(10))) bench::Fail("the export never ended");
     const double ownSeconds = Seconds(start);
     gap.Stop();
     const long long peak = StatusBytes("VmHWM");
@@ -201,7 +214,7 @@ int main(int argc, char** argv) {
     gap.Start();
     exportStart = lastTick = Clock::now();
     view.ExportTable(ExportFormat::Csv);
-    if (!bench::EventLoopGap::ProcessUntil(exportEnded, std::chrono::minutes(10))) bench::Fail("the export never ended");
+    if (!WaitUntil(exportEnded, std::chrono::minutes(10))) bench::Fail("the export never ended");
     const double stopMs = Millis(stopAt);
     gap.Stop();
     if (stopAt == Clock::time_point{}) bench::Fail("the stop command never came");
