@@ -286,7 +286,13 @@ void CMainFrame::InstallHandlers() {
     CSettingDlg dialog(m_app, this);
     dialog.exec();
   });
-  SetCommandHandler(ID_SQL_STOP, [this] { m_resultView->CancelSqlRun(); });
+  SetCommandHandler(ID_SQL_STOP, [this] {
+    if (m_treeView->IsExportRunning()) {
+      m_treeView->StopExport();
+    } else {
+      m_resultView->CancelSqlRun();
+    }
+  });
   SetCommandHandler(ID_HELP, [this] { OnHelp(); });
   SetCommandHandler(ID_TOOL_BACKUP_DB, [this] { OnBackupDatabase(); });
   SetCommandHandler(ID_TOOL_RESTORE_DB, [this] { OnRestoreDatabase(); });
@@ -395,7 +401,8 @@ void CMainFrame::PostGenerateEnd() {
 }
 
 bool CMainFrame::IsBusy() const {
-  return m_pDbListParam != nullptr || m_generateThread.IsHeld() || m_serverStatementThread.IsHeld();
+  return m_pDbListParam != nullptr || m_generateThread.IsHeld() || m_serverStatementThread.IsHeld() ||
+         (m_treeView != nullptr && m_treeView->IsExportRunning());
 }
 
 bool CMainFrame::IsSqlServerLike() const {
@@ -405,14 +412,17 @@ bool CMainFrame::IsSqlServerLike() const {
 
 CommandAvailabilityInput CMainFrame::AvailabilityInput() const {
   CommandAvailabilityInput input;
-  // A backup, restore or drop under way holds the session like a list worker.
-  input.dbListWorker = m_pDbListParam != nullptr || m_serverStatementThread.IsHeld();
+  // A backup, restore, drop or table export under way holds the session like
+  // a list worker.
+  input.dbListWorker =
+      m_pDbListParam != nullptr || m_serverStatementThread.IsHeld() || m_treeView->IsExportRunning();
   input.generatorWorker = m_generateThread.IsHeld();
   input.connected = m_database->IsConnected();
   input.sqlServerLike = IsSqlServerLike();
   input.selectionMode = m_bDbSelectMode;
   input.title = m_document->GetTitle();
   input.sqlRunning = m_resultView->IsRunInProgress();
+  input.exportRunning = m_treeView->CanStopExport();
   return input;
 }
 
@@ -520,6 +530,7 @@ void CMainFrame::OnDestroy() {
   m_stopping = true;
   const CWorkerThread::Clock::time_point deadline = CWorkerThread::Clock::now() + CResultView::kStopWait;
   bool sessionGivenUp = !m_resultView->StopSqlExecThread(deadline);
+  if (!m_treeView->EndExport(deadline)) sessionGivenUp = true;
   if (m_pDbListParam) m_pDbListParam->stop = true;
   StopGenerator();
   for (CWorkerThread* worker : {&m_serverStatementThread, &m_generateThread, &m_dbListThread}) {
