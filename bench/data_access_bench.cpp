@@ -6,6 +6,11 @@
 //   session/PG       the same session loop over PostgreSQL through ODBC
 //   provider/PG      the ODBC provider's cursor alone (FetchBlock + ToString)
 //   plain ODBC/PG    SQLExecDirect + SQLFetch + SQLGetData(SQL_C_CHAR)
+//   bound ODBC/PG    the driver's own block fetch: 500-row arrays of bound
+//                    SQL_C_CHAR columns, over the server-side cursor the
+//                    provider asks for (UseDeclareFetch=1, Fetch=10000)
+//   typed ODBC/PG    the same with the C types the provider binds (64-bit
+//                    integers, float, UTF-16 text): the driver's share of it
 // Usage: data_access_bench [rows] (default 1000000). PostgreSQL from
 // VANTREL_PG_ODBC (scripts/pg-test-server start DIR; source DIR/env); without
 // it only the SQLite paths run.
@@ -122,6 +127,40 @@ Timing PlainOdbcLoop(PlainOdbc& odbc) {
   });
 }
 
+// typed: the columns bound as the provider binds them, not as text.
+Timing BoundOdbcLoop(PlainOdbc& odbc, bool typed) {
+  constexpr SQLULEN kRows = 500;
+  constexpr SQLLEN kCell = 256;
+  const SQLSMALLINT typedColumns[6] = {SQL_C_SBIGINT, SQL_C_SBIGINT, SQL_C_FLOAT,
+                                       SQL_C_WCHAR,   SQL_C_WCHAR,   SQL_C_SBIGINT};
+  return Time([&](Timing& t) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
+    std::vector<char> buffers(6 * kRows * kCell);
+    std::vector<SQLLEN> indicators(6 * kRows);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRows), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kSelect)), SQL_NTS), SQL_HANDLE_STMT, stmt,
+          "SQLExecDirect");
+    for (SQLUSMALLINT c = 0; c < 6; ++c) {
+      SQLBindCol(stmt, c + 1, typed ? typedColumns[c] : SQL_C_CHAR, buffers.data() + c * kRows * kCell, kCell,
+                 indicators.data() + c * kRows);
+    }
+    SQLRETURN rc;
+    while ((rc = SQLFetch(stmt)) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+      for (SQLULEN r = 0; r < fetched; ++r) {
+        for (SQLUSMALLINT c = 0; c < 6; ++c) {
+          const SQLLEN indicator = indicators[c * kRows + r];
+          if (indicator > 0) t.bytes += static_cast<size_t>(indicator);
+        }
+      }
+      t.rows += static_cast<long>(fetched);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  });
+}
+
 void Print(const char* name, const Timing& t) {
   std::printf("%-16s %9ld rows %8.3f s %12.0f rows/s  (%zu text bytes)\n", name, t.rows, t.seconds,
               t.rows / t.seconds, t.bytes);
@@ -157,11 +196,30 @@ int main(int argc, char** argv) {
     CreatePg(odbc, rows);
     const Timing plain = PlainOdbcLoop(odbc);
     Print("plain ODBC/PG", plain);
-    const Timing provider = Provider(pg);
-    Print("provider/PG", provider);
+    std::string cursorString = pg;
+    if (cursorString.back() != ';') cursorString += ';';
+    PlainOdbc serverCursor(cursorString + "UseDeclareFetch=1;Fetch=10000;");
+    // In turns, the faster of two each: on a shared machine one pass alone
+    // says more about the neighbours than about the code.
+    Timing bound;
+    Timing typed;
+    Timing provider;
+    for (int pass = 0; pass < 2; ++pass) {
+      const Timing boundPass = BoundOdbcLoop(serverCursor, false);
+      Print("bound ODBC/PG", boundPass);
+      const Timing typedPass = BoundOdbcLoop(serverCursor, true);
+      Print("typed ODBC/PG", typedPass);
+      const Timing providerPass = Provider(pg);
+      Print("provider/PG", providerPass);
+      if (pass == 0 || boundPass.seconds < bound.seconds) bound = boundPass;
+      if (pass == 0 || typedPass.seconds < typed.seconds) typed = typedPass;
+      if (pass == 0 || providerPass.seconds < provider.seconds) provider = providerPass;
+    }
     const Timing sessionPg = Session(pg, DB_ODBC);
     Print("session/PG", sessionPg);
-    std::printf("  provider/PG : plain ODBC = %.2fx\n", provider.seconds / plain.seconds);
+    std::printf("  provider/PG : plain ODBC = %.2fx; provider/PG : bound ODBC = %.2fx (target <= 1.1x); "
+                "provider/PG : typed ODBC = %.2fx\n",
+                provider.seconds / plain.seconds, provider.seconds / bound.seconds, provider.seconds / typed.seconds);
     std::printf("  session/PG  : plain ODBC = %.2fx (target <= 1.2x)\n", sessionPg.seconds / plain.seconds);
   }
   std::printf("peak RSS %ld MB\n", PeakRssMb());

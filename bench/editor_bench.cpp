@@ -1,35 +1,37 @@
-// editor_bench [lines] [runs]: the SQL editor on a large file, on the
-// offscreen platform. Loads a generated SQL file of about 10 MB (200,000
-// lines by default) into the editor with colouring and gutter on and paints it
-// once, and does the same with a bare QPlainTextEdit for reference; then
-// formats the text, times single keystrokes (key, re-colouring, gutter and
-// repaint) at the end and in the middle of the file, and opening the
-// completion list. Figures are medians over the runs, in milliseconds.
+// editor_bench [lines] [runs]: the SQL editor on a large file as a user feels
+// it, on the offscreen platform in a 1280x800 window. A generated SQL file of
+// about 10 MB (200,000 lines by default) is opened, typed in, formatted,
+// the format undone and the text saved; for each action the figure is the
+// longest time the event loop went without taking its next event, from the
+// action until the loop has been idle a while (so colouring, layout and
+// repaint done later from the loop count too). Keys are real key events
+// posted to the visible editor. The largest figure over the runs is shown,
+// with the median, in milliseconds, and the load average when measured.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QWindow>
 
 #include "app/workspace/SqlEditCtrl.h"
-#include "app/workspace/SqlFormatter.h"
-#include "app/workspace/TemplateListCtrl.h"
+#include "bench/EventLoopGap.h"
 #include "bench/ProcStatus.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/core/TextCodec.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // A mixed SQL text: queries with literals, comments, bracketed names,
 // numbers and a multi-line comment every so often; ~50 bytes per line.
@@ -67,33 +69,65 @@ std::string MakeSql(int lines) {
   return text;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double TimeMs(const std::function<void()>& work) {
-  QElapsedTimer timer;
-  timer.start();
-  work();
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 // Until the window is on the (offscreen) screen, so that painting happens.
 void WaitExposed(QWidget& widget) {
-  for (int i = 0; i < 1000 && (widget.windowHandle() == nullptr || !widget.windowHandle()->isExposed()); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  bench::EventLoopGap::ProcessUntil(
+      [&] { return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed(); }, 10s);
+}
+
+// After an action: the loop runs until it has been idle (no gap over 2 ms)
+// for a while, so the work an action leaves to the loop is measured too.
+void Settle() {
+  bench::EventLoopGap quiet;
+  for (int i = 0; i < 600; ++i) {
+    quiet.Start();
+    bench::EventLoopGap::ProcessFor(50ms);
+    quiet.Stop();
+    if (quiet.LongestMs() < 3) return;
   }
 }
 
-// One keystroke as a user types it: press and release, then the paint.
-void TypeKey(QWidget* target, QWidget* paint) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
-  paint->repaint();
+// The longest event-loop gap from action until the loop is idle again.
+double Gap(const std::function<void()>& action) {
+  bench::EventLoopGap gap;
+  gap.Start();
+  action();
+  Settle();
+  gap.Stop();
+  return gap.LongestMs();
 }
+
+// A key as the window system hands it over: press and release posted.
+void PostKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+}
+
+void PlaceCaret(CSqlEditCtrl& editor, int block, bool atEnd) {
+  QTextCursor cursor(editor.document()->findBlockByNumber(block));
+  if (atEnd) cursor.movePosition(QTextCursor::EndOfBlock);
+  editor.setTextCursor(cursor);
+  editor.centerCursor();
+  Settle();
+}
+
+struct Figures {
+  std::map<std::string, std::vector<double>> values;
+  std::map<std::string, std::string> load;
+  std::vector<std::string> order;
+  void Add(const std::string& name, double ms) {
+    if (!values.count(name)) order.push_back(name);
+    values[name].push_back(ms);
+    load[name] = LoadAverage();
+  }
+};
 
 }  // namespace
 
@@ -101,112 +135,96 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
 
-  const std::string path = (std::filesystem::temp_directory_path() / "vantrel_editor_bench.sql").string();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string path = (folder / "vantrel_editor_bench.sql").string();
+  const std::string savePath = (folder / "vantrel_editor_bench_saved.sql").string();
   const std::string sql = MakeSql(lines);
   if (!vantrel::files::WriteFileAtomic(path, sql)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return 1;
   }
-  std::printf("file: %s, %.1f MB, %d lines, %d runs\n", path.c_str(), static_cast<double>(sql.size()) / 1e6, lines,
+  std::printf("file: %.1f MB, %d lines, %d runs, window 1280x800\n", static_cast<double>(sql.size()) / 1e6, lines,
               runs);
 
-  std::vector<double> openComment, closeComment, plainReplace, formatText, plainLoad, editorLoad, format, keyEnd, keyMiddle, completion;
+  Figures figures;
   for (int run = 0; run < runs; ++run) {
-    {
-      // Reference: the same file read, decoded and shown by the bare widget.
-      QPlainTextEdit plain;
-      plain.resize(900, 700);
-      plain.setLineWrapMode(QPlainTextEdit::NoWrap);
-      plain.show();
-      WaitExposed(plain);
-      plainLoad.push_back(TimeMs([&] {
-        std::string bytes;
-        vantrel::files::ReadWholeFile(path, bytes);
-        plain.setPlainText(QString::fromStdString(vantrel::codec::ToLf(vantrel::codec::DecodeFileText(bytes))));
-        plain.repaint();
-      }));
-      // The same replacement of the whole text as one undo step that Format
-      // makes, without formatter or colouring.
-      const QString formatted = FormatSql(plain.toPlainText());
-      plainReplace.push_back(TimeMs([&] {
-        QTextCursor cursor(plain.document());
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(formatted);
-        cursor.endEditBlock();
-        plain.repaint();
-      }));
-    }
     CSqlEditCtrl editor;
-    editor.resize(900, 700);
+    editor.resize(1280, 800);
     editor.SetLineShow(1);
     editor.show();
+    editor.activateWindow();
+    editor.setFocus();
     WaitExposed(editor);
-    editorLoad.push_back(TimeMs([&] {
-      editor.LoadFile(path);
-      editor.repaint();
-    }));
+    Settle();
 
-    // Keystrokes: a few at the end, a few in the middle; the first of each
-    // series pays for laying out the place, so the median is what typing feels.
-    std::vector<double> ends, middles;
-    const int before = editor.document()->characterCount();
-    editor.moveCursor(QTextCursor::End);
-    for (int i = 0; i < 15; ++i) ends.push_back(TimeMs([&] { TypeKey(&editor, &editor); }));
-    QTextCursor middle(editor.document()->findBlockByNumber(editor.blockCount() / 2));
-    middle.movePosition(QTextCursor::EndOfBlock);
-    editor.setTextCursor(middle);
-    editor.centerCursor();
-    for (int i = 0; i < 15; ++i) middles.push_back(TimeMs([&] { TypeKey(&editor, &editor); }));
-    if (editor.document()->characterCount() != before + 30) std::fprintf(stderr, "keystrokes were not typed\n");
-    keyEnd.push_back(Median(ends));
-    keyMiddle.push_back(Median(middles));
+    figures.Add("open 10 MB file", Gap([&] {
+                  if (!editor.LoadFile(path)) std::fprintf(stderr, "load failed\n");
+                }));
 
-    // The worst keystroke for colouring: "/*" typed at the top turns every
-    // later line into comment, so every block's state is worked out anew.
-    editor.moveCursor(QTextCursor::Start);
-    const auto typeText = [&](const QString& text) {
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-      QApplication::sendEvent(&editor, &press);
-      editor.repaint();
-    };
-    typeText(QStringLiteral("/"));
-    openComment.push_back(TimeMs([&] { typeText(QStringLiteral("*")); }));
-    closeComment.push_back(TimeMs([&] { typeText(QStringLiteral("/")); }));
-    editor.undo();
-    editor.undo();
-    editor.undo();
+    // Plain keys at the end and in the middle.
+    PlaceCaret(editor, editor.blockCount() - 1, true);
+    for (int i = 0; i < 5; ++i) {
+      figures.Add("key at the end", Gap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+    }
+    PlaceCaret(editor, editor.blockCount() / 2, true);
+    for (int i = 0; i < 5; ++i) {
+      figures.Add("key in the middle",
+                  Gap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+    }
 
-    completion.push_back(TimeMs([&] {
-      editor.ShowTemplateList();
-      editor.TemplateList()->repaint();
-    }));
-    editor.TemplateList()->hide();
+    // The worst keys for colouring: an unclosed "/*" or "'" near the top
+    // changes how every later line starts.
+    PlaceCaret(editor, 2, false);
+    figures.Add("'/' near the top", Gap([&] { PostKey(&editor, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/")); }));
+    figures.Add("'*' after it (opens /*)", Gap([&] { PostKey(&editor, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*")); }));
+    figures.Add("key inside the open comment",
+                Gap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+    figures.Add("'*' '/' closing it", Gap([&] {
+                  PostKey(&editor, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+                  PostKey(&editor, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+                }));
+    PlaceCaret(editor, 4, false);
+    figures.Add("quote near the top (opens ')", Gap([&] { PostKey(&editor, Qt::Key_Apostrophe, Qt::NoModifier, QStringLiteral("'")); }));
+    figures.Add("backspace removing it", Gap([&] { PostKey(&editor, Qt::Key_Backspace, Qt::NoModifier, QString()); }));
 
-    const QString whole = editor.toPlainText();
-    formatText.push_back(TimeMs([&] { FormatSql(whole); }));
-    format.push_back(TimeMs([&] {
-      editor.Format();
-      editor.repaint();
-    }));
+    // Format with Ctrl+Q until its result is in, then its undo.
+    const int before = editor.blockCount();
+    figures.Add("format (Ctrl+Q)", Gap([&] {
+                  PostKey(&editor, Qt::Key_Q, Qt::ControlModifier, QString());
+                  if (!bench::EventLoopGap::ProcessUntil([&] { return editor.blockCount() != before; }, 60s)) {
+                    std::fprintf(stderr, "format gave no result\n");
+                  }
+                }));
+    const int formatted = editor.blockCount();
+    figures.Add("undo of the format (Ctrl+Z)", Gap([&] {
+                  PostKey(&editor, Qt::Key_Z, Qt::ControlModifier, QString());
+                  bench::EventLoopGap::ProcessUntil([&] { return editor.blockCount() != formatted; }, 60s);
+                }));
+    if (editor.blockCount() != before) std::fprintf(stderr, "undo did not restore the text\n");
+
+    // Save to a new file: the path is the loaded file's, so it is copied.
+    std::filesystem::remove(savePath);
+    std::filesystem::copy_file(path, savePath);
+    editor.LoadFile(savePath);
+    Settle();
+    PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    Settle();
+    figures.Add("save", Gap([&] {
+                  if (!editor.SaveFile(false)) std::fprintf(stderr, "save failed\n");
+                }));
     editor.SetModified(false);
   }
-  const double plain = Median(plainLoad);
-  const double loaded = Median(editorLoad);
-  std::printf("load+first paint, bare QPlainTextEdit   : %8.1f ms\n", plain);
-  std::printf("load+first paint, SQL editor            : %8.1f ms  (%.2f x bare)\n", loaded, loaded / plain);
-  std::printf("format, the formatter on the text alone : %8.1f ms\n", Median(formatText));
-  std::printf("format, whole command (undo step, paint): %8.1f ms\n", Median(format));
-  std::printf("format, bare QPlainTextEdit replace all : %8.1f ms\n", Median(plainReplace));
-  std::printf("keystroke at the end                    : %8.2f ms\n", Median(keyEnd));
-  std::printf("keystroke in the middle                 : %8.2f ms\n", Median(keyMiddle));
-  std::printf("keystroke typing /* at the top          : %8.2f ms\n", Median(openComment));
-  std::printf("next keystroke there (/*/)              : %8.2f ms\n", Median(closeComment));
-  std::printf("open completion list                    : %8.2f ms\n", Median(completion));
-  std::printf("peak resident memory                    : %8.1f MB\n",
-              static_cast<double>(bench::StatusBytes("VmHWM")) / 1e6);
+
+  for (const std::string& name : figures.order) {
+    std::vector<double> values = figures.values[name];
+    std::sort(values.begin(), values.end());
+    std::printf("%-30s longest gap %8.1f ms  median %8.1f ms  (load %s)\n", name.c_str(), values.back(),
+                values[values.size() / 2], figures.load[name].c_str());
+  }
+  std::printf("peak resident memory %.1f MB\n", static_cast<double>(bench::StatusBytes("VmHWM")) / 1e6);
   std::filesystem::remove(path);
+  std::filesystem::remove(savePath);
   return 0;
 }

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     std::printf("%ld rows, script %.1f MiB, saved file %.1f MiB\n", rows, bench::Mib(static_cast<long long>(scriptBytes)),
                 bench::Mib(static_cast<long long>(std::filesystem::file_size(saved))));
     for (int p = 0; p < kPhases; ++p) {
-      std::printf("%-24s %8.3f s  longest UI tick gap %6.1f ms (target <= 100 ms)\n", kPhaseNames[p],
+      std::printf("%-24s %8.3f s  longest UI tick gap %6.1f ms (target <= 50 ms)\n", kPhaseNames[p],
                   figures.seconds[p], figures.longestGapMs[p]);
     }
     std::printf("peak RSS (VmHWM) %.1f MiB\n", bench::Mib(bench::StatusBytes("VmHWM")));

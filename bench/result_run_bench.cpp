@@ -4,7 +4,7 @@
 // HINT_EXECUTE_SQL update to the completion line in the log. Prints the
 // time, the time until the first rows are in the grid, the longest gap
 // between the ticks of a 5 ms timer on the UI thread during the run (the UI
-// stall), the memory the filled grid keeps against the size of the same rows
+// stall), the pages the run touched for the first time, the memory the filled grid keeps against the size of the same rows
 // as CSV text, select all with copy (its stall and its extra memory), the
 // steps of scrolling to the last row and back, and the peak resident memory
 // of a PostgreSQL run. The references, from the same run: a plain loop over
@@ -15,6 +15,7 @@
 // it only the SQLite run is made.
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,7 +118,17 @@ struct RunFigures {
   double firstRowsSeconds = -1;
   double longestTickGapMs = 0;
   int rows = 0;
+  // Pages touched for the first time during the run, by every thread: each
+  // costs a trip to the kernel, which on a virtual machine is dear enough to
+  // make the run's time depend on how much fresh memory it gets.
+  long long pageFaults = 0;
 };
+
+long long MinorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 // One run as the editor starts it; returns when the completion line is in
 // the log (fails on anything else).
@@ -149,6 +160,7 @@ RunFigures Run(CMainFrame& frame) {
   ticker.start(5);
 
   const std::string sql = kQuery;
+  const long long faultsBefore = MinorPageFaults();
   const Clock::time_point start = Clock::now();
   lastTick = start;
   frame.GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &sql);
@@ -161,6 +173,7 @@ RunFigures Run(CMainFrame& frame) {
   while (view->IsExecThreadHeld()) QApplication::processEvents(QEventLoop::AllEvents, 5);
 
   RunFigures figures;
+  figures.pageFaults = MinorPageFaults() - faultsBefore;
   figures.seconds = std::chrono::duration<double>(end - start).count();
   figures.longestTickGapMs = longestGap;
   if (firstRows != Clock::time_point{}) figures.firstRowsSeconds = std::chrono::duration<double>(firstRows - start).count();
@@ -171,6 +184,16 @@ RunFigures Run(CMainFrame& frame) {
 void Print(const char* name, const RunFigures& figures) {
   std::printf("%-28s %8d rows %8.3f s  first rows after %.3f s  longest UI tick gap %6.1f ms (target <= 50 ms)\n",
               name, figures.rows, figures.seconds, figures.firstRowsSeconds, figures.longestTickGapMs);
+  std::printf("  page faults during the run %lld (%.1f MiB of fresh pages)\n", figures.pageFaults,
+              Mib(figures.pageFaults * sysconf(_SC_PAGESIZE)));
+}
+
+// A stop while the rows still stream: after `longest`, or a third of the time
+// a whole run took where that is sooner, so that a small row count still
+// stops a run in progress.
+std::chrono::milliseconds StopAfter(std::chrono::seconds longest, const RunFigures& wholeRun) {
+  const auto third = std::chrono::milliseconds(static_cast<long long>(wholeRun.seconds * 1000 / 3));
+  return std::min<std::chrono::milliseconds>(longest, third);
 }
 
 double Milliseconds(Clock::time_point since) {
@@ -199,7 +222,7 @@ void MeasureStop(CMainFrame& frame, const char* name, std::chrono::milliseconds 
     QApplication::processEvents(QEventLoop::AllEvents, 5);
     if (Clock::now() - command > std::chrono::seconds(60)) bench::Fail(std::string(name) + ": no stop in 60 s");
   }
-  std::printf("  stop %.0f s into the run (%d rows shown): stopped after %.1f ms (target <= 1000 ms)\n",
+  std::printf("  stop %.1f s into the run (%d rows shown): stopped after %.1f ms (target <= 1000 ms)\n",
               std::chrono::duration<double>(command - started).count(), rowsAtStop, Milliseconds(command));
 }
 
@@ -312,7 +335,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(gridBytes) / static_cast<double>(csvBytes));
     MeasureScroll(frame);
     MeasureCopy(frame);
-    MeasureStop(frame, "SQLite", std::chrono::seconds(2));
+    MeasureStop(frame, "SQLite", StopAfter(std::chrono::seconds(2), first));
     // Again over a full grid, as a refresh does: the old rows go first.
     const RunFigures second = Run(frame);
     Print("SQLite, over a full grid", second);
@@ -343,7 +366,7 @@ int main(int argc, char** argv) {
       std::printf("  run : sqlite3 -csv on the SQLite file = %.2fx\n", pgRun.seconds / sqlite3Seconds);
       std::printf("  peak memory of the run %.1f MiB = grid %.1f MiB + %.1f MiB (target <= grid + 100 MiB)\n",
                   Mib(pgPeak), Mib(pgGrid), Mib(pgPeak - pgGrid));
-      MeasureStop(frame, "PostgreSQL", std::chrono::seconds(12));
+      MeasureStop(frame, "PostgreSQL", StopAfter(std::chrono::seconds(12), pgRun));
     }
     std::printf("peak RSS (VmHWM) %.1f MiB\n", Mib(StatusBytes("VmHWM")));
     app.ExitInstance();

@@ -1,14 +1,18 @@
 // The object browser with the real main frame on the offscreen platform:
-//   export  CSV export of the 1,000,000-row table of data_access_bench
+//   export  CSV export of the 10,000,000-row table of data_access_bench
 //           (bench_rows) from a SQLite file through the tree's export command,
 //           against `sqlite3 -csv FILE "SELECT * FROM bench_rows" > out.csv`
-//           on the same file, with the peak resident memory above the idle
-//           program and the longest gap between the ticks of a 5 ms timer on
-//           the UI thread (the UI stall);
+//           on the same file: the time until the export has ended, the peak
+//           resident memory above the idle program and the longest event-loop
+//           gap of the UI thread meanwhile (EventLoopGap.h);
+//   stop    a second export over an existing file, stopped with the stop
+//           command a third of the way in: the time from the command to the
+//           export having ended, and whether the existing file is unchanged;
 //   tree    filling the tree for a database of 10,000 tables, and the time
 //           of each key of an incremental search in it.
-// Usage: tree_export_bench [rows] [tables] (defaults 1000000 and 10000); with
-// TREE_BENCH_GAPS=1 every UI tick gap over 50 ms of the export is printed.
+// Every figure is followed by the load average when it was taken.
+// Usage: tree_export_bench [rows] [tables] (defaults 10000000 and 10000); with
+// TREE_BENCH_GAPS=1 every event-loop gap over 50 ms of the exports is printed.
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -33,9 +37,12 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
+#include "app/shell/CommandIds.h"
 #include "bench/BenchRows.h"
+#include "bench/EventLoopGap.h"
 #include "bench/ProcStatus.h"
 #include "db/AdoDatabase.h"
+#include "platform/docview/CommandRouter.h"
 #include "platform/ui/FileChooser.h"
 
 namespace {
@@ -43,6 +50,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using bench::Mib;
 using bench::StatusBytes;
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return "[load " + one + " " + five + " " + fifteen + "]";
+}
+
+// Runs the event loop as the program does, sleeping until the next event,
+// until done holds or limit passes (the meter's 1 ms ticks wake it): a loop
+// that polled instead would keep a core busy beside the export's worker.
+template <typename Done>
+bool WaitUntil(Done done, std::chrono::minutes limit) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 double Millis(Clock::time_point start) {
@@ -98,7 +125,7 @@ QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const long rows = argc > 1 ? std::atol(argv[1]) : 10000000;
   const int tables = argc > 2 ? std::atoi(argv[2]) : 10000;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::filesystem::path base =
@@ -117,8 +144,8 @@ int main(int argc, char** argv) {
   const std::string peerCsv = (base / "peer.csv").string();
   TimeSqlite3Csv(rowsFile, peerCsv);  // the file in the page cache for both
   const double peerSeconds = TimeSqlite3Csv(rowsFile, peerCsv);
-  std::printf("sqlite3 -csv > out.csv        %8.3f s   %.1f MiB\n", peerSeconds,
-              Mib(static_cast<long long>(std::filesystem::file_size(peerCsv))));
+  std::printf("sqlite3 -csv > out.csv        %8.3f s   %.1f MiB %s\n", peerSeconds,
+              Mib(static_cast<long long>(std::filesystem::file_size(peerCsv))), LoadAverage().c_str());
 
   int argcQt = 1;
   char name[] = "tree_export_bench";
@@ -144,33 +171,57 @@ int main(int argc, char** argv) {
 
     std::ofstream("/proc/self/clear_refs") << "5";  // peak RSS from here on
     const long long idle = StatusBytes("VmRSS");
-    Clock::time_point lastTick = Clock::now();
-    Clock::time_point exportStart = lastTick;
-    double longestGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    bench::EventLoopGap gap;
+    // Where the long gaps fall, on request.
+    Clock::time_point exportStart = Clock::now();
+    Clock::time_point lastTick = exportStart;
+    QTimer gapPrinter;
+    gapPrinter.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&gapPrinter, &QTimer::timeout, [&] {
       const Clock::time_point now = Clock::now();
-      const double gap = std::chrono::duration<double, std::milli>(now - lastTick).count();
-      if (gap > 50 && std::getenv("TREE_BENCH_GAPS") != nullptr)
-        std::printf("  gap %.0f ms ending at %.0f ms\n", gap, Millis(exportStart));
-      longestGap = std::max(longestGap, gap);
+      const double ms = std::chrono::duration<double, std::milli>(now - lastTick).count();
+      if (ms > 50) std::printf("  gap %.0f ms ending at %.0f ms\n", ms, Millis(exportStart));
       lastTick = now;
     });
-    ticker.start(5);
-    exportStart = Clock::now();
+    if (std::getenv("TREE_BENCH_GAPS") != nullptr) gapPrinter.start(1);
+    // The export ends when the frame is no longer busy with it (at once
+    // where the command itself waits until the file is written).
+    const auto exportEnded = [&frame] { return !frame.IsBusy(); };
+    gap.Start();
     const Clock::time_point start = Clock::now();
-    lastTick = start;
+    exportStart = lastTick = start;
     view.ExportTable(ExportFormat::Csv);
+    if (!WaitUntil(exportEnded, std::chrono::minutes(10))) bench::Fail("the export never ended");
     const double ownSeconds = Seconds(start);
-    QApplication::processEvents();  // the last gap, up to the end of the export
-    ticker.stop();
+    gap.Stop();
     const long long peak = StatusBytes("VmHWM");
     if (!std::filesystem::exists(ownCsv)) bench::Fail("the export wrote nothing");
-    std::printf("CSV export through the tree   %8.3f s   %.1f MiB   %.2fx sqlite3 -csv (target <= 1.5x)\n", ownSeconds,
-                Mib(static_cast<long long>(std::filesystem::file_size(ownCsv))), ownSeconds / peerSeconds);
-    std::printf("  peak RSS above idle %.1f MiB (target <= 50 MiB); longest UI tick gap %.1f ms (target <= 100 ms)\n",
-                Mib(peak - idle), longestGap);
+    std::printf("CSV export through the tree   %8.3f s   %.1f MiB   %.2fx sqlite3 -csv %s\n", ownSeconds,
+                Mib(static_cast<long long>(std::filesystem::file_size(ownCsv))), ownSeconds / peerSeconds,
+                LoadAverage().c_str());
+    std::printf("  peak RSS above idle %.1f MiB; longest event-loop gap %.1f ms %s\n", Mib(peak - idle),
+                gap.LongestMs(), LoadAverage().c_str());
+
+    // ---- stop --------------------------------------------------------------
+    // The stop command a third of the way in, over the file just written.
+    const auto keptSize = std::filesystem::file_size(ownCsv);
+    const auto keptTime = std::filesystem::last_write_time(ownCsv);
+    Clock::time_point stopAt{};
+    QTimer::singleShot(static_cast<int>(ownSeconds * 1000 / 3), [&] {
+      stopAt = Clock::now();
+      frame.Router()->Execute(ID_SQL_STOP);
+    });
+    gap.Start();
+    exportStart = lastTick = Clock::now();
+    view.ExportTable(ExportFormat::Csv);
+    if (!WaitUntil(exportEnded, std::chrono::minutes(10))) bench::Fail("the export never ended");
+    const double stopMs = Millis(stopAt);
+    gap.Stop();
+    if (stopAt == Clock::time_point{}) bench::Fail("the stop command never came");
+    const bool untouched =
+        std::filesystem::file_size(ownCsv) == keptSize && std::filesystem::last_write_time(ownCsv) == keptTime;
+    std::printf("stop command to export ended  %8.1f ms   existing file %s; longest event-loop gap %.1f ms %s\n",
+                stopMs, untouched ? "untouched" : "REPLACED", gap.LongestMs(), LoadAverage().c_str());
 
     // ---- tree of many tables ---------------------------------------------
     Connect(app, frame, tablesFile);

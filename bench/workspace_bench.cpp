@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     CTolvaneApp app(base);
     if (!app.InitInstance()) return 1;
     CMainFrame& frame = *app.MainFrame();
+    frame.resize(1280, 800);
     while (frame.windowHandle() == nullptr || !frame.windowHandle()->isExposed()) {
       QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
     }
     QTabBar* strip = view.TabCtrl()->TabBar();
     std::vector<double> perSwitch;
+    std::vector<double> firstVisits;
+    std::vector<bool> visited(static_cast<std::size_t>(view.TabCount()), false);
     const int switches = 20 * tabs;
     for (int k = 0; k < switches; ++k) {
       // A spread of jumps, near and far, each to another tab.
@@ -131,16 +134,27 @@ int main(int argc, char** argv) {
       const Clock::time_point start = Clock::now();
       strip->setCurrentIndex(target);  // what a click on the tab does
       QApplication::processEvents();
-      perSwitch.push_back(Milliseconds(Clock::now() - start));
+      const double ms = Milliseconds(Clock::now() - start);
+      if (visited[static_cast<std::size_t>(target)]) {
+        perSwitch.push_back(ms);
+      } else {
+        visited[static_cast<std::size_t>(target)] = true;
+        firstVisits.push_back(ms);
+      }
       if (view.CurTab() != target || !view.Page(target)->isVisible()) {
         std::printf("switch to tab %d did not show its page\n", target);
         status = 1;
       }
     }
     const Summary sw = Summarise(perSwitch);
-    std::printf("tabs: %zu switches among %d SQL tabs of 300 lines, painted after each\n", perSwitch.size(), tabs);
-    std::printf("  per switch: mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n", sw.mean, sw.median, sw.p95,
-                sw.max);
+    std::printf("tabs (1280x800): %zu switches among %d SQL tabs of 300 lines, painted after each\n", perSwitch.size(), tabs);
+    std::printf("  per switch: mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms (target <= 50 ms)\n", sw.mean,
+                sw.median, sw.p95, sw.max);
+    if (!firstVisits.empty()) {
+      const Summary first = Summarise(firstVisits);
+      std::printf("  first showing of a tab (%zu): median %.2f ms, max %.2f ms (target <= 50 ms)\n", firstVisits.size(),
+                  first.median, first.max);
+    }
     app.ExitInstance();
   }
   std::filesystem::remove_all(folder);

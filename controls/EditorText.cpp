@@ -66,9 +66,20 @@ QString EditorText::Between(const QTextDocument* document, int start, int end) {
     // Raw, as toRawText: block separators are U+2029.
     text = range.selectedText();
   }
-  for (QTextBlock block = document->findBlock(start).next(); block.isValid() && block.position() <= end;
-       block = block.next()) {
-    text[block.position() - 1 - start] = BreakRecord(block, kBreakBefore);
+  // Blocks share their formats: only a format that holds a record needs a
+  // look, which keeps a text of many lines quick to read.
+  int plainFormat = -1;
+  const QTextBlock stop = document->findBlock(end).next();
+  QTextBlock block = document->findBlock(start).next();
+  for (int position = block.isValid() ? block.position() : 0; block.isValid() && block != stop;
+       position += block.length(), block = block.next()) {
+    const int format = block.blockFormatIndex();
+    QChar c = u'\n';
+    if (format != plainFormat) {
+      c = BreakRecord(block, kBreakBefore);
+      if (!block.blockFormat().hasProperty(kBreakBefore)) plainFormat = format;
+    }
+    text[position - 1 - start] = c;
   }
   return text;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTimer>
@@ -55,8 +57,10 @@ bool WriteInBackground(QWidget* dialog, const std::string& path, QString text, s
   return outcome->written;
 }
 
-// Time one slice of filling may take before the events get their turn.
-constexpr qint64 kSliceBudgetMs = 20;
+// Time one slice of filling may take before the events get their turn:
+// short, because now and then one piece costs much more than the others (the
+// document's text store growing).
+constexpr qint64 kSliceBudgetMs = 8;
 
 }  // namespace
 
@@ -84,15 +88,6 @@ CGeneratedSqlDlg::CGeneratedSqlDlg(QWidget* parent, std::string sql) : QDialog(p
   layout->addLayout(buttons);
   resize(720, 520);
 
-  // The script's line ends are CR LF; the editor keeps "\n".
-  std::string text;
-  text.reserve(m_sql.size());
-  for (std::size_t i = 0; i < m_sql.size(); ++i) {
-    if (m_sql[i] == '\r' && i + 1 < m_sql.size() && m_sql[i + 1] == '\n') continue;
-    text += m_sql[i];
-  }
-  m_sql = std::move(text);
-
   // The initial text is no edit of the user's.
   m_edit->setUndoRedoEnabled(false);
   m_save->setEnabled(false);
@@ -109,17 +104,23 @@ void CGeneratedSqlDlg::FillSlice() {
   QTextCursor cursor(m_edit->document());
   while (!IsFilled() && clock.elapsed() < kSliceBudgetMs) {
     std::size_t end = std::min(m_sql.size(), m_filled + kFillSlice);
-    // A slice ends after a line break, and never inside a UTF-8 character.
+    // A slice ends after a line break, and never inside a UTF-8 character
+    // or between the CR and LF of a line end.
     if (end < m_sql.size()) {
       const std::size_t lineEnd = m_sql.rfind('\n', end - 1);
       if (lineEnd != std::string::npos && lineEnd >= m_filled) {
         end = lineEnd + 1;
       } else {
-        while (end > m_filled && (static_cast<unsigned char>(m_sql[end]) & 0xC0) == 0x80) --end;
+        while (end > m_filled + 1 &&
+               ((static_cast<unsigned char>(m_sql[end]) & 0xC0) == 0x80 || m_sql[end - 1] == '\r')) {
+          --end;
+        }
       }
     }
+    // The script's line ends are CR LF; the editor keeps "\n".
+    const std::string slice = EditorText::FromCrLf(std::string_view(m_sql).substr(m_filled, end - m_filled));
     cursor.movePosition(QTextCursor::End);
-    EditorText::Insert(cursor, QString::fromUtf8(m_sql.data() + m_filled, static_cast<qsizetype>(end - m_filled)));
+    EditorText::Insert(cursor, QString::fromUtf8(slice.data(), static_cast<qsizetype>(slice.size())));
     m_filled = end;
   }
   if (!IsFilled()) {
@@ -148,8 +149,17 @@ bool CGeneratedSqlDlg::OnSave() {
   request.overwritePrompt = true;
   const std::optional<std::string> path = vantrel::ui::ChooseFile(request);
   if (!path) return false;
+  // A large text is taken a stretch at a time; nothing may change it meanwhile.
+  const bool wasEnabled = isEnabled();
+  setEnabled(false);
+  QPointer<CGeneratedSqlDlg> self(this);
+  QString text;
+  const bool taken = m_edit->TakeText(text);
+  if (!self) return false;
+  setEnabled(wasEnabled);
+  if (!taken) return false;
   std::string error;
-  if (!WriteInBackground(this, *path, m_edit->RawText(), error)) {
+  if (!WriteInBackground(this, *path, std::move(text), error)) {
     vantrel::ui::MessageBox(this, "SQLの保存に失敗しました\n" + *path + (error.empty() ? "" : "\n" + error), "",
                             vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
     return false;

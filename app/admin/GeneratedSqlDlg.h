@@ -17,7 +17,7 @@ class CGeneratedSqlDlg : public QDialog {
   static constexpr int IDC_SQL_EDIT = 1041;
   static constexpr int IDC_SAVE = 1044;
   // Bytes of the script inserted per slice of filling.
-  static constexpr std::size_t kFillSlice = 64 * 1024;
+  static constexpr std::size_t kFillSlice = 16 * 1024;
 
   CGeneratedSqlDlg(QWidget* parent, std::string sql);
   ~CGeneratedSqlDlg() override;

@@ -1,8 +1,5 @@
 #include "app/browser/TableExport.h"
 
-#include <chrono>
-#include <future>
-
 #include "app/browser/ExportFile.h"
 #include "app/execution/ValueText.h"
 #include "db/ado/Recordset.h"
@@ -10,7 +7,6 @@
 namespace {
 
 constexpr long kRowsPerBlock = 4096;
-constexpr std::chrono::milliseconds kCommitPoll{10};
 
 const ExportLayout kCsv = {"", "\r\n", "", "\r\n", "", &AppendCsvCell};
 const ExportLayout kHtml = {
@@ -113,11 +109,10 @@ bool ExportRecordset(const RecordsetPtr& recordset, ExportFormat format, const s
   }
   block.append(layout.tail);
   if (!file.Write(block, error)) return false;
-  if (!onProgress) return file.Commit(error);
-  onProgress(rows);
-  // Flushing a large file to disk takes a while: it happens on a thread of
-  // its own while the caller's progress (and painting) goes on.
-  std::future<bool> committed = std::async(std::launch::async, [&file, error] { return file.Commit(error); });
-  while (committed.wait_for(kCommitPoll) != std::future_status::ready) onProgress(rows);
-  return committed.get();
+  // A stop that came with the last rows still keeps the target as it was.
+  if (onProgress && !onProgress(rows)) {
+    if (error != nullptr) error->clear();
+    return false;
+  }
+  return file.Commit(error);
 }

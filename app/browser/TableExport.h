@@ -43,11 +43,11 @@ struct ExportLayout {
 const ExportLayout& LayoutOf(ExportFormat format);
 
 // Writes the field names and every remaining row of recordset to path in
-// format, in blocks: after each block onProgress(rows written so far) runs
-// (the UI keeps painting there); it returns false to stop, which fails the
-// export with an empty *error. While the finished file is flushed to disk on
-// a thread of its own, onProgress keeps being called (its result ignored). The target is replaced only when everything
-// was written; on failure *error holds the reason (a fetch error or the
-// system's text) and the target is untouched.
+// format, in blocks: after each block, and once more before the file is
+// committed, onProgress(rows written so far) runs; it returns false to stop,
+// which fails the export with an empty *error. The target is replaced only
+// when everything was written; on failure *error holds the reason (a fetch
+// error or the system's text) and the target is untouched. Runs on the
+// caller's thread, which it keeps until the file is on disk.
 bool ExportRecordset(const RecordsetPtr& recordset, ExportFormat format, const std::string& path,
                      const std::function<bool(long)>& onProgress, std::string* error);

@@ -10,17 +10,21 @@
 //
 // The session is shared with the SQL run and the database-list worker: what
 // uses it here waits for neither, but is unavailable while either holds it.
-// The frame locks the tree through EnableTree while a worker runs. UI thread only.
+// The frame locks the tree through EnableTree while a worker runs. A table
+// export runs on a worker of its own and counts as one: the frame is busy
+// until it ends. UI thread only.
 
 #include <array>
 #include <memory>
 #include <string>
 
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/browser/ObjectTreeCtrl.h"
 #include "app/browser/TableExport.h"
+#include "app/browser/TableExportJob.h"
 #include "db/SqlNames.h"
 #include "platform/docview/View.h"
 
@@ -80,7 +84,19 @@ class CTolvaneView : public QWidget, public vantrel::docview::View {
   void OnContextMenu(const QPoint& viewportPoint, const QPoint& globalPoint);
 
   // ---- tree actions (TreeActions.cpp) -----------------------------------
+  // Starts the export of the selected table and returns; the rows are
+  // written on a worker while the status bar shows how many.
   void ExportTable(ExportFormat format);
+  // True from the start of an export until its end has been handled.
+  bool IsExportRunning() const { return m_export.IsRunning(); }
+  // True while an export runs and no stop was asked for.
+  bool CanStopExport() const { return m_export.IsRunning() && !m_export.IsStopping(); }
+  // The user's stop (the stop command, Escape): the export ends at its next
+  // block of rows, the target as it was, and the log says it was stopped.
+  void StopExport();
+  // Ends an export before the window goes: stops it and waits until
+  // deadline. False when its worker was given up with the session.
+  bool EndExport(CWorkerThread::Clock::time_point deadline);
   void DropSelectedProcedure();
   void DeleteSelectedSqlFile();
   void OpenInExplorer();
@@ -104,6 +120,9 @@ class CTolvaneView : public QWidget, public vantrel::docview::View {
   sqlnames::QuoteStyle QuoteStyle() const;
   FrameServices* Frame() const;
   void InstallCommands();
+  // What an export's end shows: the log line of a stop, the message of a
+  // failure; the status bar and the panes are given back.
+  void OnExportEnd(const CTableExportJob::Outcome& outcome, const std::string& path);
 
   CObjectTreeCtrl* m_tree = nullptr;
   std::array<QIcon, 7> m_images;
@@ -112,4 +131,9 @@ class CTolvaneView : public QWidget, public vantrel::docview::View {
   QTreeWidgetItem* m_hViews = nullptr;
   QTreeWidgetItem* m_hProcedures = nullptr;
   QTreeWidgetItem* m_hSqlFiles = nullptr;
+  CTableExportJob m_export;
+  // Escape in the window stops the export while one runs.
+  std::unique_ptr<QObject> m_exportEscape;
+  // Where the focus was when the export locked the panes.
+  QPointer<QWidget> m_focusBeforeExport;
 };

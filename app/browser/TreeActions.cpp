@@ -2,12 +2,14 @@
 // stored procedure, deleting an SQL file and opening a folder.
 
 #include <cerrno>
-#include <chrono>
+#include <memory>
+#include <string>
 
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include "app/browser/ObjectNames.h"
@@ -27,28 +29,37 @@
 
 namespace {
 
-// How often a running export lets the window paint.
-constexpr std::chrono::milliseconds kPaintInterval{40};
+constexpr const char* kExportStoppedText = "エクスポートを中止しました。";
+constexpr const char* kExportStopUnansweredText =
+    "エクスポートを中止しましたが、サーバーが応答しないため接続を切断しました。";
 
-// Keeps the window from closing while an export holds the session: the
-// export lets the window paint, and a close then would free the session
-// under it. The user closes the window once the export has ended.
-class CloseBlocker : public QObject {
+std::string ExportProgressText(long rows) {
+  return FormatText("エクスポートしています... %s 行", std::to_string(rows));
+}
+
+// Escape pressed anywhere in the window stops the export; the panes are
+// locked meanwhile, so it may reach any widget or the window itself.
+class ExportEscapeFilter : public QObject {
  public:
-  explicit CloseBlocker(QObject* window) : m_window(window) { m_window->installEventFilter(this); }
-  ~CloseBlocker() override { m_window->removeEventFilter(this); }
+  ExportEscapeFilter(QWidget* window, CTolvaneView* view) : m_window(window), m_view(view) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~ExportEscapeFilter() override {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_window && event->type() == QEvent::Close) {
-      event->ignore();
-      return true;
-    }
-    return false;
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    if (static_cast<QWidget*>(watched)->window() != m_window) return false;
+    m_view->StopExport();
+    return true;
   }
 
  private:
-  QObject* m_window;
+  QWidget* m_window;
+  CTolvaneView* m_view;
 };
 
 }  // namespace
@@ -58,7 +69,7 @@ void CTolvaneView::ExportTable(ExportFormat format) {
   QTreeWidgetItem* parent = item == nullptr ? nullptr : item->parent();
   if (parent == nullptr || (parent != m_hTables && parent != m_hSystemTables)) return;
   FrameServices* frame = Frame();
-  if (frame == nullptr || !IsSessionFree()) return;
+  if (frame == nullptr || !IsSessionFree() || frame->IsStopping()) return;
   CAdoDatabase* database = frame->GetDatabase();
   RecordsetPtr rows = database->OpenRecordSet(SelectAllSql(item->text(0).toStdString(), QuoteStyle()).c_str());
   if (!rows) {
@@ -83,33 +94,60 @@ void CTolvaneView::ExportTable(ExportFormat format) {
   const std::optional<std::string> chosen = vantrel::ui::ChooseFile(request);
   if (!chosen) return;
 
-  // Written in blocks on this thread with the user's input held back, so
-  // nothing else reaches the session meanwhile; the window keeps painting
-  // and the status bar shows how far the export has come.
-  CProgressStatusBar* statusBar = frame->ProgressStatusBar();
-  if (statusBar != nullptr) {
+  const std::string path = *chosen;
+  std::string error;
+  const bool started = m_export.Start(
+      frame->SharedDatabase(), rows, format, path,
+      [frame](long written) { frame->SetStatusMessage(ExportProgressText(written).c_str()); },
+      [this, path](const CTableExportJob::Outcome& outcome) { OnExportEnd(outcome, path); }, &error);
+  if (!started) {
+    rows->Close();
+    frame->AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, error).c_str());
+    return;
+  }
+  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) {
     statusBar->SetRange32(0, 0);
     statusBar->ShowProgressBar(0);
   }
-  CloseBlocker blocker(frame->Window());
-  auto lastPaint = std::chrono::steady_clock::now();
-  const auto progress = [&](long written) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPaint < kPaintInterval) return true;
-    lastPaint = now;
-    frame->SetStatusMessage(FormatText("エクスポートしています... %s 行", std::to_string(written)).c_str());
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return true;
-  };
-  std::string error;
-  const bool written = ExportRecordset(rows, format, *chosen, progress, &error);
-  rows->Close();
-  if (statusBar != nullptr) statusBar->ShowProgressBar(-1);
+  frame->SetStatusMessage(ExportProgressText(0).c_str());
+  m_focusBeforeExport = QApplication::focusWidget();
+  m_exportEscape = std::make_unique<ExportEscapeFilter>(frame->Window(), this);
+  // The frame is busy from here: the panes lock and the session's commands go.
+  frame->UpdateCommandStates();
+}
+
+void CTolvaneView::StopExport() {
+  if (!CanStopExport()) return;
+  m_export.Stop();
+  if (FrameServices* frame = Frame()) frame->UpdateCommandStates();
+}
+
+bool CTolvaneView::EndExport(CWorkerThread::Clock::time_point deadline) {
+  if (!m_export.IsRunning()) return true;
+  m_exportEscape.reset();
+  return m_export.End(deadline);
+}
+
+void CTolvaneView::OnExportEnd(const CTableExportJob::Outcome& outcome, const std::string& path) {
+  m_exportEscape.reset();
+  FrameServices* frame = Frame();
+  if (frame == nullptr) return;
+  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) statusBar->ShowProgressBar(-1);
   frame->SetStatusMessage("");
-  if (!written) {
-    const std::string message = FormatText("%s の書き込みに失敗しました", *chosen);
-    vantrel::ui::MessageBox(this, message + "\n" + error, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
-    frame->AddLog((message + " : " + error).c_str());
+  // The panes unlock before the focus goes back to where it was.
+  frame->UpdateCommandStates();
+  if (m_focusBeforeExport != nullptr && m_focusBeforeExport->isEnabled()) {
+    m_focusBeforeExport->setFocus(Qt::OtherFocusReason);
+  }
+  m_focusBeforeExport = nullptr;
+  if (outcome.sessionGivenUp) {
+    frame->OnSqlRunAbandoned(kExportStopUnansweredText, nullptr);
+  } else if (outcome.stopped) {
+    frame->AddLog(kExportStoppedText);
+  } else if (!outcome.written) {
+    const std::string message = FormatText("%s の書き込みに失敗しました", path);
+    vantrel::ui::MessageBox(this, message + "\n" + outcome.error, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
+    frame->AddLog((message + " : " + outcome.error).c_str());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStyle>
@@ -102,6 +103,40 @@ CMarkListCtrl::CMarkListCtrl(QWidget* parent) : QTableView(parent), m_model(new 
 }
 
 CMarkListCtrl::~CMarkListCtrl() = default;
+
+void CMarkListCtrl::setSelectionModel(QItemSelectionModel* selectionModel) {
+  QTableView::setSelectionModel(selectionModel);
+  // To paint a section the header asks whether its column is selected, and
+  // the selection model answers that by walking the rows: with a million
+  // rows selected every repaint of the header would take a good part of a
+  // second. The header never shows the selection (no highlighted sections),
+  // so it is given a selection of its own that stays empty.
+  QHeaderView* header = horizontalHeader();
+  if (header == nullptr || header->model() == nullptr) return;
+  QItemSelectionModel* old = m_headerSelection;
+  m_headerSelection = new QItemSelectionModel(header->model(), this);
+  header->setSelectionModel(m_headerSelection);
+  delete old;
+}
+
+void CMarkListCtrl::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  if (!QAccessible::isActive()) {
+    QTableView::selectionChanged(selected, deselected);
+    return;
+  }
+  // For accessibility the table lists every cell of both selections to name
+  // the first one: after a select all that is every cell of the list. Only
+  // that first cell goes through the table's handler; the repaint takes the
+  // whole change as ranges.
+  const auto firstCell = [](const QItemSelection& selection) {
+    for (const QItemSelectionRange& range : selection) {
+      if (range.isValid()) return QItemSelection(range.topLeft(), range.topLeft());
+    }
+    return QItemSelection();
+  };
+  QTableView::selectionChanged(firstCell(selected), firstCell(deselected));
+  QAbstractItemView::selectionChanged(selected, deselected);
+}
 
 void CMarkListCtrl::SetOwnerDraw(bool ownerDraw) {
   if (m_ownerDraw == ownerDraw) return;
@@ -239,6 +274,8 @@ std::vector<int> CMarkListCtrl::FitSampleRows() const {
 }
 
 int CMarkListCtrl::AutoFitColumns() {
+  // Fitted to every row appended so far, also those the model still holds back.
+  m_model->ShowHeldRows();
   const int columns = GetColumnCount();
   if (columns == 0) return 0;
   const std::vector<int> sample = FitSampleRows();

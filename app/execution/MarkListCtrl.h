@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 #include "app/execution/MarkListModel.h"
@@ -99,8 +100,9 @@ class CMarkListCtrl : public QTableView {
   // column also fills what is left of the list's width). Contents are measured
   // on a bounded sample of rows (kFitSampleRows at the top, at the bottom and
   // spread between; of those the kFitMeasuredCells longest texts), and on the
-  // longest text the column has had, so a huge result fits quickly. Returns
-  // the number of columns, 0 when there is none.
+  // longest text the column has had, so a huge result fits quickly. Rows the
+  // model holds back are shown first. Returns the number of columns, 0 when
+  // there is none.
   int AutoFitColumns();
 
   // The grey-text colour marked cells are drawn in.
@@ -110,6 +112,15 @@ class CMarkListCtrl : public QTableView {
   // included). Invalid colour for a cell that does not exist.
   QColor CellTextColor(int row, int column) const;
 
+  // QAbstractItemView. The column header gets a selection of its own that
+  // stays empty, see the source.
+  void setSelectionModel(QItemSelectionModel* selectionModel) override;
+
+ protected:
+  // Tells accessibility the first cell of a change without listing every
+  // selected cell, see the source.
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
  private:
   // Selected rows as sorted, disjoint [first, last] ranges.
   std::vector<std::pair<int, int>> SelectedRowRanges() const;
@@ -117,5 +128,6 @@ class CMarkListCtrl : public QTableView {
   std::vector<int> FitSampleRows() const;
 
   CMarkListModel* m_model;
+  QItemSelectionModel* m_headerSelection = nullptr;
   bool m_ownerDraw = false;
 };

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include <QTimerEvent>
+
 namespace {
 
 
@@ -253,6 +255,7 @@ std::string_view CMarkListModel::LongestText(int column) const {
 
 int CMarkListModel::InsertColumn(int column, std::string_view header, Qt::Alignment alignment) {
   if (column < 0) return -1;
+  ShowHeldRows();
   column = std::min(column, GetColumnCount());
   beginInsertColumns(QModelIndex(), column, column);
   m_columns.insert(m_columns.begin() + column, Column{std::string(header), alignment, {}});
@@ -268,6 +271,7 @@ int CMarkListModel::InsertColumn(int column, std::string_view header, Qt::Alignm
 
 bool CMarkListModel::DeleteColumn(int column) {
   if (column < 0 || column >= GetColumnCount()) return false;
+  ShowHeldRows();
   beginRemoveColumns(QModelIndex(), column, column);
   m_columns.erase(m_columns.begin() + column);
   RebuildRows([column](std::vector<std::string_view>& cells, std::vector<int>& marks) {
@@ -285,7 +289,10 @@ std::string CMarkListModel::GetHeaderText(int column) const {
 
 int CMarkListModel::InsertItem(int row, std::string_view text) {
   if (row < 0) return -1;
-  row = std::min(row, GetItemCount());
+  // Past the last row means after the rows held back too.
+  const bool atEnd = row >= GetItemCount();
+  ShowHeldRows();
+  row = atEnd ? GetItemCount() : row;
   std::vector<std::string_view> cells(m_columns.size());
   if (!cells.empty()) cells[0] = text;
   NoteText(0, text);
@@ -293,6 +300,7 @@ int CMarkListModel::InsertItem(int row, std::string_view text) {
   RowBlock block = BuildRow(cells, marks);
   beginInsertRows(QModelIndex(), row, row);
   m_rows.insert(m_rows.begin() + row, block);
+  ++m_shownRows;
   endInsertRows();
   return row;
 }
@@ -357,14 +365,18 @@ std::size_t CMarkListModel::RowCopyBytes(int row, int columns) const {
 
 bool CMarkListModel::DeleteItem(int row) {
   if (row < 0 || row >= GetItemCount()) return false;
+  ShowHeldRows();
   beginRemoveRows(QModelIndex(), row, row);
   m_rows.erase(m_rows.begin() + row);
+  --m_shownRows;
   endRemoveRows();
   return true;
 }
 
 void CMarkListModel::DeleteAllItems() {
   beginResetModel();
+  m_holdTimer.stop();
+  m_shownRows = 0;
   std::deque<RowBlock> rows;
   rows.swap(m_rows);
   RowArena arena;
@@ -389,8 +401,6 @@ int CMarkListModel::AppendRows(Batch&& batch) {
   const int added = batch.RowCount();
   if (added == 0) return 0;
   const std::size_t columnCount = m_columns.size();
-  const int first = GetItemCount();
-  beginInsertRows(QModelIndex(), first, first + added - 1);
   std::vector<std::string_view> cells(columnCount);
   std::vector<int> marks(columnCount);
   const std::size_t cellTotal = batch.m_cellEnds.size();
@@ -411,9 +421,47 @@ int CMarkListModel::AppendRows(Batch&& batch) {
     }
     m_rows.push_back(BuildRow(cells, marks));
   }
-  endInsertRows();
   batch.Clear();
+  // Announcing to a short list costs next to nothing.
+  if (m_shownRows < m_holdFromRows) {
+    ShowHeldRows();
+    return added;
+  }
+  const auto hold = std::min<std::chrono::steady_clock::duration>(m_holdPerRow * m_shownRows, m_maxHold);
+  const auto due = m_lastShown + hold;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= due) {
+    ShowHeldRows();
+  } else if (!m_holdTimer.isActive()) {
+    // Rows that stop coming still show once the hold is over.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    m_holdTimer.start(static_cast<int>(wait.count()), Qt::PreciseTimer, this);
+  }
   return added;
+}
+
+void CMarkListModel::ShowHeldRows() {
+  m_holdTimer.stop();
+  const int total = static_cast<int>(m_rows.size());
+  if (total == m_shownRows) return;
+  beginInsertRows(QModelIndex(), m_shownRows, total - 1);
+  m_shownRows = total;
+  endInsertRows();
+  m_lastShown = std::chrono::steady_clock::now();
+}
+
+void CMarkListModel::SetRowHold(int fromRows, std::chrono::nanoseconds perRow, std::chrono::milliseconds longest) {
+  m_holdFromRows = fromRows;
+  m_holdPerRow = perRow;
+  m_maxHold = longest;
+}
+
+void CMarkListModel::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == m_holdTimer.timerId()) {
+    ShowHeldRows();
+    return;
+  }
+  QAbstractTableModel::timerEvent(event);
 }
 
 void CMarkListModel::SetCellMark(int row, int column, int mark) {

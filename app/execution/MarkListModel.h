@@ -8,6 +8,7 @@
 // UI thread only, except CMarkListModel::Batch, which any one thread may fill
 // before it is handed to AppendRows on the UI thread.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QBasicTimer>
 
 class CMarkListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -73,7 +75,7 @@ class CMarkListModel : public QAbstractTableModel {
   std::string GetItemText(int row, int column) const;
   // A cell's text without a copy; valid until the row changes.
   std::string_view CellText(int row, int column) const;
-  int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+  int GetItemCount() const { return m_shownRows; }
   // A row as copy text: the text of each of its first columns cells, each
   // followed by a tab, then CR LF, appended to out. RowCopyBytes is its size.
   // Nothing for a row that does not exist.
@@ -90,7 +92,23 @@ class CMarkListModel : public QAbstractTableModel {
   // notification for the whole batch. A row gets one cell and one mark per
   // current column: missing cells are empty and unmarked, cells beyond the last
   // column are dropped. Empties the batch. Returns the number of rows added.
+  //
+  // Each notification costs the views time in proportion to the rows they
+  // already show, so once the list holds kHoldFromRows rows, rows that arrive
+  // soon after the last notification are held back and announced together,
+  // kHoldPerRow per row shown after it (at most kMaxHold). Held rows
+  // are not in the list yet for anyone (GetItemCount, the cells, the views);
+  // ShowHeldRows, any other change of rows or columns, and a timer show them.
   int AppendRows(Batch&& batch);
+  static constexpr int kHoldFromRows = 100000;
+  static constexpr std::chrono::nanoseconds kHoldPerRow{20};
+  static constexpr std::chrono::milliseconds kMaxHold{250};
+  // Announces the rows held back by AppendRows, if any.
+  void ShowHeldRows();
+  // Replaces kHoldFromRows, kHoldPerRow and kMaxHold (tests).
+  void SetRowHold(int fromRows, std::chrono::nanoseconds perRow, std::chrono::milliseconds longest);
+  // The rows appended but not announced yet.
+  int HeldRowCount() const { return static_cast<int>(m_rows.size()) - m_shownRows; }
 
   // Stores a cell's mark. Ignored when the row does not exist or the column is
   // outside the row's mark array.
@@ -115,6 +133,9 @@ class CMarkListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ protected:
+  void timerEvent(QTimerEvent* event) override;
 
  private:
   struct Column {
@@ -154,6 +175,13 @@ class CMarkListModel : public QAbstractTableModel {
   // A deque grows in fixed blocks: adding rows never moves the earlier ones,
   // so a growing result has no pause for copying millions of them.
   std::deque<RowBlock> m_rows;
+  // The rows the views know of: the first m_shownRows of m_rows.
+  int m_shownRows = 0;
+  std::chrono::steady_clock::time_point m_lastShown{};
+  QBasicTimer m_holdTimer;
+  int m_holdFromRows = kHoldFromRows;
+  std::chrono::nanoseconds m_holdPerRow = kHoldPerRow;
+  std::chrono::milliseconds m_maxHold = kMaxHold;
   RowArena m_arena;
   std::thread m_disposal;
 };

@@ -218,6 +218,7 @@ void CResultView::HandOverResultFields(std::vector<ado::FieldInfo>&& fields) {
 void CResultView::AppendResultRows(CMarkListModel::Batch&& batch) { m_wndList->AppendRows(std::move(batch)); }
 
 void CResultView::EndRunDisplay() {
+  m_wndList->Model()->ShowHeldRows();
   setUpdatesEnabled(true);
   update();
   m_wndList->viewport()->update();
@@ -241,16 +242,17 @@ void CResultView::timerEvent(QTimerEvent* event) {
 
 void CResultView::StartCopy() {
   m_copyJob = std::make_unique<CMarkListCtrl::CopyJob>(m_wndList->BeginCopy());
-  ContinueCopy();
-  // A small selection is on the clipboard when the command returns.
+  // A small selection is on the clipboard when the command returns. The
+  // timer's first slice follows this one before the window gets its turn,
+  // so this one is short.
+  ContinueCopy(std::chrono::milliseconds(5));
   if (m_copyJob) m_copyTimer.start(0, this);
 }
 
-void CResultView::ContinueCopy() {
+void CResultView::ContinueCopy(std::chrono::milliseconds slice) {
   if (!m_copyJob) return;
-  // A slice short enough that the window keeps painting and answering.
-  constexpr auto kSlice = std::chrono::milliseconds(20);
-  if (!m_wndList->ContinueCopy(*m_copyJob, std::chrono::steady_clock::now() + kSlice)) return;
+  // Slices short enough that the window keeps painting and answering.
+  if (!m_wndList->ContinueCopy(*m_copyJob, std::chrono::steady_clock::now() + slice)) return;
   m_copyTimer.stop();
   std::string text = std::move(m_copyJob->text);
   // The clipboard takes the text up to its first NUL.

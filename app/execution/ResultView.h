@@ -149,7 +149,7 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // events; the text goes to the clipboard once complete. A change of rows or
   // columns while it is built drops it.
   void StartCopy();
-  void ContinueCopy();
+  void ContinueCopy(std::chrono::milliseconds slice = std::chrono::milliseconds(20));
   void CancelCopy();
   void InstallCommands();
   bool CanRefresh() const;

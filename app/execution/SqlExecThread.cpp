@@ -81,7 +81,9 @@ bool Interrupted(const SQLEXECTHREADPARAM& param) {
 // request of this run. A batch is posted, so that the worker reads the next
 // rows while the UI thread stores these; with kRowsInFlight batches still
 // queued the next one is sent, which returns once all of them are stored, so
-// the rows waiting for the UI thread stay bounded.
+// the rows waiting for the UI thread stay bounded. A stored batch comes back
+// empty with its buffers, and the worker fills it again: a batch grown anew
+// each time costs reallocations and fresh pages for every few thousand rows.
 class RowSender {
  public:
   explicit RowSender(CResultView* view) : m_view(view) {}
@@ -92,24 +94,45 @@ class RowSender {
   void Send(CMarkListModel::Batch& batch, bool fit = false) {
     if (batch.IsEmpty() && !fit) return;
     CResultView* view = m_view;
-    if (m_inFlight->load() >= kRowsInFlight) {
+    if (m_state->inFlight.load() >= kRowsInFlight) {
       vantrel::ui::SendToUi([view, &batch, fit] { Store(view, batch, fit); });
       batch.Clear();
       return;
     }
     auto shared = std::make_shared<CMarkListModel::Batch>(std::move(batch));
-    batch = CMarkListModel::Batch();
-    std::shared_ptr<std::atomic<int>> inFlight = m_inFlight;
-    inFlight->fetch_add(1);
-    const bool posted = vantrel::ui::PostToUi([view, shared, inFlight, fit] {
-      inFlight->fetch_sub(1);
+    batch = m_state->TakeSpare();
+    std::shared_ptr<State> state = m_state;
+    state->inFlight.fetch_add(1);
+    const bool posted = vantrel::ui::PostToUi([view, shared, state, fit] {
+      state->inFlight.fetch_sub(1);
       Store(view, *shared, fit);
+      state->GiveBack(std::move(*shared));
     });
-    if (!posted) inFlight->fetch_sub(1);
+    if (!posted) state->inFlight.fetch_sub(1);
   }
 
  private:
   static constexpr int kRowsInFlight = 2;
+
+  // Shared by the worker and the calls it posted, which may outlive it.
+  struct State {
+    std::atomic<int> inFlight{0};
+    std::mutex mutex;
+    std::vector<CMarkListModel::Batch> spares;
+
+    CMarkListModel::Batch TakeSpare() {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (spares.empty()) return {};
+      CMarkListModel::Batch batch = std::move(spares.back());
+      spares.pop_back();
+      return batch;
+    }
+    void GiveBack(CMarkListModel::Batch&& batch) {
+      batch.Clear();
+      std::lock_guard<std::mutex> lock(mutex);
+      if (spares.size() <= kRowsInFlight) spares.push_back(std::move(batch));
+    }
+  };
 
   static void Store(CResultView* view, CMarkListModel::Batch& batch, bool fit) {
     view->AppendResultRows(std::move(batch));
@@ -117,7 +140,7 @@ class RowSender {
   }
 
   CResultView* m_view;
-  std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // Marks the time the worker spends reading rows, which the result view shows
@@ -161,17 +184,15 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
   Clock::time_point lastSend = Clock::now();
   bool fitted = false;
   long long rows = 0;
-  ado::Variant value;  // one for every read, so its text storage is reused
   while (!recordset->IsEOF()) {
     if (Interrupted(param)) break;
     batch.AddRow();
     // By position: two columns may share a name, and each shows its own value.
+    // Read in place: on a current row of an open record set every position
+    // below the field count has its value, and a copy per cell is what a
+    // result of millions of rows would pay for.
     for (long k = 0; k < fieldCount; ++k) {
-      if (!database.ReadFieldValue(recordset, k, value)) {
-        error = database.GetError();
-        sender.Send(batch, true);
-        return param.cancelled.load() ? ReadOutcome::Stopped : ReadOutcome::Failed;
-      }
+      const ado::Variant& value = recordset->ValueAt(k);
       // A string shows as it is: straight into the batch, without the copy
       // a cell text would make.
       if (value.Kind() == ado::VariantKind::String) {

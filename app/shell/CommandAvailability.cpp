@@ -38,7 +38,7 @@ bool IsCommandAvailable(int id, const CommandAvailabilityInput& in) {
     case IDC_DBSELECT_REFRESH:
       return in.selectionMode && noWorker && in.connected;
     case ID_SQL_STOP:
-      return in.sqlRunning;
+      return in.sqlRunning || in.exportRunning;
     case ID_TOOL_SQL_HISTORY:
     default:
       return true;

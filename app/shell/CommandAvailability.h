@@ -14,6 +14,7 @@ struct CommandAvailabilityInput {
   bool selectionMode = false;    // the login asked to choose the database afterwards
   std::string title;             // the document title: the current database
   bool sqlRunning = false;       // an SQL run is in progress and not yet stopped
+  bool exportRunning = false;    // a table export is in progress and not yet stopped
 };
 
 // True when command id is available; true as well for an id this table

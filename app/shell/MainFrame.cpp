@@ -289,7 +289,13 @@ void CMainFrame::InstallHandlers() {
     CSettingDlg dialog(m_app, this);
     dialog.exec();
   });
-  SetCommandHandler(ID_SQL_STOP, [this] { m_resultView->CancelSqlRun(); });
+  SetCommandHandler(ID_SQL_STOP, [this] {
+    if (m_treeView->IsExportRunning()) {
+      m_treeView->StopExport();
+    } else {
+      m_resultView->CancelSqlRun();
+    }
+  });
   SetCommandHandler(ID_HELP, [this] { OnHelp(); });
   CAdminCommands& admin = *m_admin;
   SetCommandHandler(ID_TOOL_BACKUP_DB, [&admin] { admin.OnBackupDatabase(); });
@@ -388,8 +394,10 @@ void CMainFrame::UpdateCommandStates() { m_router->UpdateCommandStates(); }
 bool CMainFrame::IsBusy() const { return IsDbListWorkerRunning() || m_generator->IsHeld(); }
 
 bool CMainFrame::IsDbListWorkerRunning() const {
-  // A backup, restore or drop under way holds the session like a list worker.
-  return m_connection->IsDbListHeld() || m_admin->IsServerStatementRunning();
+  // A backup, restore, drop or table export under way holds the session like
+  // a list worker.
+  return m_connection->IsDbListHeld() || m_admin->IsServerStatementRunning() ||
+         (m_treeView != nullptr && m_treeView->IsExportRunning());
 }
 
 bool CMainFrame::IsSqlRunHeld() const { return m_resultView != nullptr && m_resultView->IsExecThreadHeld(); }
@@ -410,6 +418,7 @@ CommandAvailabilityInput CMainFrame::AvailabilityInput() const {
   input.selectionMode = m_connection->IsDbSelectMode();
   input.title = m_document->GetTitle();
   input.sqlRunning = m_resultView->IsRunInProgress();
+  input.exportRunning = m_treeView->CanStopExport();
   return input;
 }
 
@@ -513,6 +522,7 @@ void CMainFrame::OnDestroy() {
   m_stopping = true;
   const CWorkerThread::Clock::time_point deadline = CWorkerThread::Clock::now() + CResultView::kStopWait;
   bool sessionGivenUp = !m_resultView->StopSqlExecThread(deadline);
+  if (!m_treeView->EndExport(deadline)) sessionGivenUp = true;
   m_connection->StopDbListThread();
   m_generator->StopGenerator();
   for (CWorkerThread* worker :

@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <new>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -17,6 +26,7 @@
 #include "app/shell/Hints.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
+#include "app/workspace/SqlFile.h"
 #include "app/workspace/SqlFormatter.h"
 #include "app/workspace/SqlHighlighter.h"
 #include "app/workspace/SqlTemplates.h"
@@ -24,14 +34,13 @@
 #include "controls/EditorText.h"
 #include "db/AdoDatabase.h"
 #include "db/ReservedWords.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/BaseFolder.h"
 #include "platform/core/ExecuteEvent.h"
-#include "platform/core/TextCodec.h"
 #include "platform/docview/View.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UiThread.h"
 
 namespace {
 
@@ -42,6 +51,46 @@ constexpr const char* kSaveQuestion = "現在の内容を保存しますか？\n
 constexpr const char* kUnknownEncoding =
     "ファイルを開けませんでした。文字コードがUTF-8でもShift_JIS(cp932)でもありません。\n";
 constexpr const char* kTooLarge = "ファイルが大きすぎるため開けませんでした。\n";
+constexpr const char* kLoading = "読み込み中...";
+
+// Texts up to this many characters are formatted at once: a few
+// milliseconds, less than handing them to a worker and back.
+constexpr qsizetype kFormatAtOnce = 64 * 1024;
+// A loaded text goes into the document in pieces of about this many
+// characters, as many as fit in one slice before the events get their turn.
+constexpr qsizetype kFillPiece = 8 * 1024;
+constexpr qint64 kFillSliceMs = 5;
+// A format is put in place in pieces of about this many characters, as many
+// as fit in one slice; each slice is one document undo step.
+constexpr qsizetype kFormatPiece = 8 * 1024;
+constexpr qint64 kFormatSliceMs = 5;
+// A large text is taken out of the document in stretches of this many
+// characters, the events processed after each few milliseconds.
+constexpr int kTakePiece = 64 * 1024;
+constexpr qint64 kTakeSliceMs = 6;
+
+// Runs work on a thread of its own and returns when it is done, processing
+// the events meanwhile (painting, typing, timers) so the window goes on.
+// done is set when work has returned.
+void RunBeside(const std::function<void()>& work,
+               const std::shared_ptr<std::atomic<bool>>& done = std::make_shared<std::atomic<bool>>(false)) {
+  std::thread worker([&work, done] {
+    try {
+      work();
+    } catch (...) {
+      // The caller sees that work gave no result.
+    }
+    done->store(true);
+    // Wakes the loop below.
+    vantrel::ui::PostToUi([] {});
+  });
+  // What is already waiting is handled at least once, whether or not work
+  // ends first.
+  do {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  } while (!done->load());
+  worker.join();
+}
 
 FrameServices* Frame() {
   CTolvaneApp* app = CTolvaneApp::Current();
@@ -76,12 +125,25 @@ CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
     : CRichEditCtrlEx(parent),
       m_wndTemplateList(new CTemplateListCtrl(this)),
       m_highlighter(new SqlHighlighter(this)) {
+  connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
+  // An emptied undo stack (a new text) holds no format's steps any more;
+  // undoing the format itself may empty it too.
+  connect(document(), &QTextDocument::undoAvailable, this, [this](bool available) {
+    if (!available && !m_formatSteps.undone && !m_formatting) m_formatSteps = {};
+  });
+  m_sliceTimer = new QTimer(this);
+  m_sliceTimer->setSingleShot(true);
+  m_sliceTimer->setInterval(0);
+  connect(m_sliceTimer, &QTimer::timeout, this, &CSqlEditCtrl::OnSliceTimer);
   UpdateKeywords();
   RegisterCommands();
   SetModified(false);
 }
 
-CSqlEditCtrl::~CSqlEditCtrl() = default;
+CSqlEditCtrl::~CSqlEditCtrl() {
+  // A format still running ends on its own; its result is dropped.
+  if (m_formatWorker.IsHeld()) m_formatWorker.Abandon();
+}
 
 std::string CSqlEditCtrl::Text() const { return RawText().toStdString(); }
 
@@ -93,7 +155,9 @@ void CSqlEditCtrl::RegisterCommands() {
   SetCommandHandler(ID_SQL_EXECUTE_CURRENT, [this] { ExecuteCurrent(); });
   SetUpdateHandler(ID_SQL_EXECUTE_CURRENT, [canRun](CommandState& state) { state.Enable(canRun()); });
   SetCommandHandler(ID_SQL_FORMAT, [this] { Format(); });
-  SetUpdateHandler(ID_SQL_FORMAT, [this](CommandState& state) { state.Enable(!isReadOnly() && !document()->isEmpty()); });
+  SetUpdateHandler(ID_SQL_FORMAT, [this](CommandState& state) {
+    state.Enable(!isReadOnly() && !document()->isEmpty() && !m_formatting);
+  });
   SetCommandHandler(ID_EDIT_COPY, [this] { Copy(); });
   SetUpdateHandler(ID_EDIT_COPY, [this](CommandState& state) { state.Enable(textCursor().hasSelection()); });
   SetCommandHandler(ID_EDIT_CUT, [this] { Cut(); });
@@ -101,7 +165,7 @@ void CSqlEditCtrl::RegisterCommands() {
                    [this](CommandState& state) { state.Enable(!isReadOnly() && textCursor().hasSelection()); });
   SetCommandHandler(ID_EDIT_PASTE, [this] { Paste(); });
   SetUpdateHandler(ID_EDIT_PASTE, [this](CommandState& state) { state.Enable(!isReadOnly()); });
-  SetCommandHandler(ID_EDIT_UNDO, [this] { undo(); });
+  SetCommandHandler(ID_EDIT_UNDO, [this] { Undo(); });
   SetUpdateHandler(ID_EDIT_UNDO,
                    [this](CommandState& state) { state.Enable(!isReadOnly() && document()->isUndoAvailable()); });
   SetCommandHandler(ID_EDIT_SELECT_ALL, [this] { selectAll(); });
@@ -147,20 +211,196 @@ void CSqlEditCtrl::Run(const QString& sql) {
   }
 }
 
+bool CSqlEditCtrl::TakeText(QString& text) {
+  QPointer<CSqlEditCtrl> self(this);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::uint64_t revision = m_revision;
+    const int size = document()->characterCount() - 1;
+    text.clear();
+    text.reserve(size);
+    QElapsedTimer clock;
+    clock.start();
+    int from = 0;
+    while (from < size) {
+      const int to = std::min(size, from + kTakePiece);
+      text += EditorText::Between(document(), from, to);
+      from = to;
+      if (from < size && clock.elapsed() >= kTakeSliceMs) {
+        QCoreApplication::processEvents();
+        if (!self) return false;
+        if (revision != m_revision) break;
+        clock.restart();
+      }
+    }
+    if (revision == m_revision) return true;
+  }
+  // Typing all along: take it at once after all.
+  text = RawText();
+  return true;
+}
+
 void CSqlEditCtrl::Format() {
-  if (isReadOnly() || document()->isEmpty()) return;
-  const QString text = RawText();
-  const QString formatted = FormatSql(text, SessionDialect());
-  if (formatted == text) return;
-  QTextCursor cursor(document());
-  cursor.select(QTextCursor::Document);
-  EditorText::Insert(cursor, formatted);
+  if (isReadOnly() || document()->isEmpty() || m_formatting) return;
+  QPointer<CSqlEditCtrl> self(this);
+  QString text;
+  m_formatting = true;
+  const bool taken = TakeText(text);
+  if (!self) return;
+  m_formatting = false;
+  if (!taken || isReadOnly()) return;
+  const kormdb::SqlDialect dialect = SessionDialect();
+  const std::uint64_t revision = m_revision;
+  if (text.size() > kFormatAtOnce) {
+    // The worker gets its own copy of the text and hands back values.
+    const bool started = m_formatWorker.Start([this, text, dialect, revision] {
+      QString formatted = FormatSql(text, dialect);
+      std::vector<FormatCut> cuts;
+      if (formatted == text) {
+        formatted = QString();
+      } else {
+        cuts = FormatCuts(text, formatted, kFormatPiece);
+      }
+      vantrel::ui::PostToUi([this, formatted = std::move(formatted), cuts = std::move(cuts), revision] {
+        m_formatWorker.Finish();
+        m_formatting = false;
+        ApplyFormat(formatted, cuts, revision);
+      });
+    });
+    if (started) {
+      m_formatting = true;
+      return;
+    }
+  }
+  const QString formatted = FormatSql(text, dialect);
+  if (formatted != text) ApplyFormat(formatted, FormatCuts(text, formatted, kFormatPiece), revision);
+}
+
+void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts,
+                               std::uint64_t revision) {
+  // Typing during the format wins over a result made from the older text.
+  if (formatted.isEmpty() || revision != m_revision || isReadOnly()) return;
+  struct Progress {
+    QString formatted;
+    std::vector<FormatCut> cuts;
+    std::size_t next = 0;
+    int steps = 0;
+  };
+  auto progress = std::make_shared<Progress>(Progress{formatted, cuts});
+  const int bottom = document()->availableUndoSteps();
+  RunSliced(
+      [this, progress] {
+        // The text is now formatted[0, done.to) followed by the original
+        // from done.from on; each piece takes the next stretch of both.
+        QElapsedTimer clock;
+        clock.start();
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        do {
+          const FormatCut done = progress->next == 0 ? FormatCut{} : progress->cuts[progress->next - 1];
+          const FormatCut& cut = progress->cuts[progress->next];
+          cursor.setPosition(static_cast<int>(done.to));
+          cursor.setPosition(static_cast<int>(done.to + cut.from - done.from), QTextCursor::KeepAnchor);
+          EditorText::Insert(cursor, progress->formatted.mid(done.to, cut.to - done.to));
+          ++progress->next;
+        } while (progress->next < progress->cuts.size() && clock.elapsed() < kFormatSliceMs);
+        cursor.endEditBlock();
+        ++progress->steps;
+        return progress->next == progress->cuts.size();
+      },
+      [this, progress, bottom] { m_formatSteps = {bottom, document()->availableUndoSteps(), progress->steps, false}; });
+}
+
+void CSqlEditCtrl::Undo() {
+  if (m_slice) return;
+  const FormatSteps steps = m_formatSteps;
+  if (steps.slices <= 1 || steps.undone || document()->availableUndoSteps() != steps.top) {
+    undo();
+    return;
+  }
+  RunSliced(
+      [this, steps] {
+        QElapsedTimer clock;
+        clock.start();
+        int before = 0;
+        do {
+          before = document()->availableUndoSteps();
+          undo();
+        } while (document()->availableUndoSteps() > steps.bottom && document()->availableUndoSteps() < before &&
+                 clock.elapsed() < kFormatSliceMs);
+        return document()->availableUndoSteps() <= steps.bottom || document()->availableUndoSteps() >= before;
+      },
+      [this] { m_formatSteps.undone = true; });
+}
+
+void CSqlEditCtrl::Redo() {
+  if (m_slice) return;
+  const FormatSteps steps = m_formatSteps;
+  if (steps.slices <= 1 || !steps.undone || document()->availableUndoSteps() != steps.bottom ||
+      !document()->isRedoAvailable()) {
+    redo();
+    return;
+  }
+  RunSliced(
+      [this, steps] {
+        QElapsedTimer clock;
+        clock.start();
+        int before = 0;
+        do {
+          before = document()->availableUndoSteps();
+          redo();
+        } while (document()->availableUndoSteps() < steps.top && document()->availableUndoSteps() > before &&
+                 clock.elapsed() < kFormatSliceMs);
+        return document()->availableUndoSteps() >= steps.top || document()->availableUndoSteps() <= before;
+      },
+      [this] { m_formatSteps.undone = false; });
+}
+
+QMenu* CSqlEditCtrl::CreateContextMenu(const QPoint& position) {
+  QMenu* menu = createStandardContextMenu(position);
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    if (name != QLatin1String("edit-undo") && name != QLatin1String("edit-redo")) continue;
+    // The standard entries undo one document step, a slice of a format.
+    action->disconnect();
+    const bool undo = name == QLatin1String("edit-undo");
+    connect(action, &QAction::triggered, this, [this, undo] { undo ? Undo() : Redo(); });
+  }
+  return menu;
+}
+
+void CSqlEditCtrl::contextMenuEvent(QContextMenuEvent* event) {
+  const std::unique_ptr<QMenu> menu(CreateContextMenu(event->pos()));
+  menu->exec(event->globalPos());
+}
+
+void CSqlEditCtrl::RunSliced(std::function<bool()> slice, std::function<void()> done) {
+  m_formatting = true;
+  m_sliceWasReadOnly = isReadOnly();
+  // Nothing else may change the text between two slices.
+  setReadOnly(true);
+  m_slice = std::move(slice);
+  m_sliceDone = std::move(done);
+  OnSliceTimer();
+}
+
+void CSqlEditCtrl::OnSliceTimer() {
+  if (!m_slice) return;
+  if (!m_slice()) {
+    m_sliceTimer->start();
+    return;
+  }
+  m_slice = nullptr;
+  setReadOnly(m_sliceWasReadOnly);
+  m_formatting = false;
+  if (const std::function<void()> done = std::exchange(m_sliceDone, nullptr)) done();
 }
 
 // ---- files ------------------------------------------------------------
 
 bool CSqlEditCtrl::SaveFile(bool saveAs) {
   m_lastSaveFailed = false;
+  // Half a loaded text is nobody's.
+  if (m_loading) return false;
   const QString trimmed = QString::fromStdString(m_strFilePath).trimmed();
   m_strFilePath = trimmed.toStdString();
   if (m_strFilePath.empty() || saveAs) {
@@ -177,21 +417,41 @@ bool CSqlEditCtrl::SaveFile(bool saveAs) {
     if (!chosen) return false;
     m_strFilePath = *chosen;
   }
+  QPointer<CSqlEditCtrl> self(this);
+  // A write still running goes first, so that the file ends with the newer
+  // text; a format being put in place is finished first, so that the file
+  // gets all of it.
+  const std::shared_ptr<std::atomic<bool>> earlier = m_saveRunning;
+  while ((earlier && !earlier->load()) || m_slice) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!self) return false;
+  }
+  QString text;
+  if (!TakeText(text)) return false;
+  const std::uint64_t revision = m_revision;
+  const std::string path = m_strFilePath;
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  m_saveRunning = done;
+  bool written = false;
   std::string error;
-  // Not WriteTextFile: a lone CR of the text stays one, as it was read.
-  const std::string bytes = vantrel::codec::EncodeFileText(EditorText::ToCrLf(Text()));
-  if (!vantrel::files::WriteFileAtomic(m_strFilePath, bytes, &error)) {
+  RunBeside([&] { written = WriteSqlFile(path, text, &error); }, done);
+  if (!self) return written;
+  if (m_saveRunning == done) m_saveRunning.reset();
+  if (!written) {
     m_lastSaveFailed = true;
     MessageBox(this, std::string(kSaveFailed) + (error.empty() ? "" : "\n" + error), "",
                vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
     return false;
   }
-  SetModified(false);
+  // What was typed during the write is not in the file.
+  if (revision == m_revision && path == m_strFilePath) SetModified(false);
   viewport()->update();
   return true;
 }
 
 bool CSqlEditCtrl::LoadFile(const std::string& path) {
+  // A format being put in place would mix with the loaded text.
+  if (m_loading || m_slice) return false;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return false;
@@ -201,36 +461,86 @@ bool CSqlEditCtrl::LoadFile(const std::string& path) {
     return false;
   };
   if (size > limit) return tooLarge();
-  QString text;
-  try {
-    std::string bytes;
-    if (!vantrel::files::ReadWholeFile(path, bytes)) return false;
-    const std::string_view body = std::string_view(bytes).starts_with("\xEF\xBB\xBF")
-                                      ? std::string_view(bytes).substr(3)
-                                      : std::string_view(bytes);
-    std::string utf8;
-    if (vantrel::codec::IsValidUtf8(body)) {
-      utf8 = vantrel::codec::DecodeFileText(bytes);
-    } else {
-      bool lossless = true;
-      utf8 = vantrel::codec::Cp932ToUtf8(bytes, &lossless);
-      if (!lossless) {
-        MessageBox(this, kUnknownEncoding + path, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONWARNING);
-        return false;
-      }
-    }
-    bytes.clear();
-    bytes.shrink_to_fit();
-    // A lone CR, U+2028 or U+2029 stays in the text as a line of its own and
-    // is saved back as it was; only CR LF pairs become the editor's "\n".
-    text = QString::fromStdString(EditorText::FromCrLf(utf8));
-    if (!text.isEmpty() && !EditorText::IsLineBreak(text.back())) text += u'\n';
-  } catch (const std::bad_alloc&) {
-    return tooLarge();
+
+  QPointer<CSqlEditCtrl> self(this);
+  m_loading = true;
+  const bool wasReadOnly = isReadOnly();
+  const QString placeholder = placeholderText();
+  const QCursor pointer = viewport()->cursor();
+  setReadOnly(true);
+  setPlaceholderText(QString::fromUtf8(kLoading));
+  viewport()->setCursor(Qt::BusyCursor);
+  const auto finish = [&] {
+    m_loading = false;
+    setReadOnly(wasReadOnly);
+    setPlaceholderText(placeholder);
+    viewport()->setCursor(pointer);
+  };
+
+  SqlFileText file;
+  RunBeside([&file, &path] { file = ReadSqlFile(path); });
+  if (!self) return false;
+  switch (file.outcome) {
+    case SqlFileText::Outcome::Read:
+      break;
+    case SqlFileText::Outcome::Unreadable:
+      finish();
+      return false;
+    case SqlFileText::Outcome::UnknownEncoding:
+      finish();
+      MessageBox(this, kUnknownEncoding + path, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONWARNING);
+      return false;
+    case SqlFileText::Outcome::TooLarge:
+      finish();
+      return tooLarge();
   }
-  SetRawText(text);
+  if (!FillInSlices(file.text)) return false;
+  finish();
   m_strFilePath = path;
   SetModified(false);
+  return true;
+}
+
+bool CSqlEditCtrl::FillInSlices(const QString& text) {
+  QPointer<CSqlEditCtrl> self(this);
+  QTextDocument* doc = document();
+  const bool undo = doc->isUndoRedoEnabled();
+  SetRawText(QString());
+  // Off while filling: a loaded text is no step to undo.
+  doc->setUndoRedoEnabled(false);
+  const qsizetype size = text.size();
+  qsizetype from = 0;
+  QElapsedTimer clock;
+  while (from < size) {
+    clock.start();
+    // One change for the whole slice: the colouring and the layout hear of
+    // it once.
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    do {
+      qsizetype to = std::min(size, from + kFillPiece);
+      if (to < size) {
+        // A piece ends after a line break, or at least not inside a character.
+        const qsizetype lineEnd = text.lastIndexOf(u'\n', to - 1);
+        if (lineEnd >= from) {
+          to = lineEnd + 1;
+        } else if (text[to - 1].isHighSurrogate()) {
+          --to;
+        }
+      }
+      end.movePosition(QTextCursor::End);
+      EditorText::Insert(end, text.mid(from, to - from));
+      from = to;
+    } while (from < size && clock.elapsed() < kFillSliceMs);
+    end.endEditBlock();
+    if (from < size) {
+      QCoreApplication::processEvents();
+      if (!self) return false;
+    }
+  }
+  doc->setUndoRedoEnabled(undo);
+  setTextCursor(QTextCursor(doc));
   return true;
 }
 
@@ -308,6 +618,12 @@ bool CSqlEditCtrl::event(QEvent* event) {
 void CSqlEditCtrl::keyPressEvent(QKeyEvent* event) {
   if (const int id = CommandForKey(event); id != 0) {
     OnCommand(id);
+    event->accept();
+    return;
+  }
+  if (event->matches(QKeySequence::Redo)) {
+    // A format's steps are redone together, as they are undone.
+    if (!isReadOnly()) Redo();
     event->accept();
     return;
   }

@@ -117,3 +117,33 @@ TextRange StatementAt(const QString& text, qsizetype position, kormdb::SqlDialec
   while (end > start && IsBlank(text[end - 1])) --end;
   return {start, end};
 }
+
+std::vector<FormatCut> FormatCuts(QStringView text, QStringView formatted, qsizetype piece) {
+  std::vector<FormatCut> cuts;
+  qsizetype i = 0;
+  qsizetype j = 0;
+  qsizetype last = 0;
+  while (i < text.size() && j < formatted.size()) {
+    if (formatted[j] == u'\n' && text[i] != u'\n') {
+      // A line break put in before text[i], or one in place of a space.
+      const bool added = j + 1 < formatted.size() && formatted[j + 1] == text[i];
+      if (!added && text[i] != u' ') break;
+      if (!added) ++i;
+      ++j;
+      continue;
+    }
+    if (text[i] != formatted[j]) break;
+    const bool lineEnd = text[i] == u'\n';
+    ++i;
+    ++j;
+    if (lineEnd && i - last >= piece) {
+      cuts.push_back({i, j});
+      last = i;
+    }
+  }
+  // Past a difference the rest is one piece.
+  if (cuts.empty() || cuts.back().from != text.size() || cuts.back().to != formatted.size()) {
+    cuts.push_back({text.size(), formatted.size()});
+  }
+  return cuts;
+}

@@ -3,7 +3,10 @@
 // Texts use "\n" as line break (the editor's form). Both read the text the
 // way the back end of dialect does (see SqlLexer.h). Any thread.
 
+#include <vector>
+
 #include <QString>
+#include <QStringView>
 
 #include "db/SqlDialect.h"
 
@@ -29,3 +32,14 @@ struct TextRange {
 };
 TextRange StatementAt(const QString& text, qsizetype position,
                       kormdb::SqlDialect dialect = kormdb::SqlDialect::Any);
+
+// Matching cut points of a text and its formatted form: formatted[0, to)
+// is the format of text[0, from). The formatter only turns spaces into line
+// breaks and adds line breaks, so the two can be cut together after a line
+// break they share, at least piece characters apart; the last point is the
+// two ends. Lets a large format be put in place a piece at a time.
+struct FormatCut {
+  qsizetype from = 0;
+  qsizetype to = 0;
+};
+std::vector<FormatCut> FormatCuts(QStringView text, QStringView formatted, qsizetype piece);

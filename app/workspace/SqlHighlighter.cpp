@@ -1,6 +1,9 @@
 #include "app/workspace/SqlHighlighter.h"
 
+#include <algorithm>
+
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -14,9 +17,12 @@ namespace {
 // is a new block.
 constexpr int kColoured = 0x1;
 constexpr int kStateShift = 1;
-// A change of up to this many blocks is coloured at once; a larger one only
-// gets its states, and the screen is coloured afterwards.
+// A text of up to this many blocks is coloured whole; a larger one only
+// where it is on screen.
 constexpr int kColourAtOnce = 400;
+// Time one slice of working out states may take before the events get their
+// turn: well under a frame, leaving room for the edit's layout and paint.
+constexpr qint64 kSliceMs = 4;
 
 // hue mixed into the text colour: visible but quiet on light and dark
 // palettes alike.
@@ -32,6 +38,10 @@ SqlHighlighter::SqlHighlighter(QPlainTextEdit* editor) : QObject(editor), m_edit
   SetPalette(editor->palette());
   connect(editor->document(), &QTextDocument::contentsChange, this, &SqlHighlighter::OnContentsChange);
   connect(editor, &QPlainTextEdit::updateRequest, this, [this] { ColourVisible(); });
+  m_blockCount = editor->document()->blockCount();
+  m_slice.setSingleShot(true);
+  m_slice.setInterval(0);
+  connect(&m_slice, &QTimer::timeout, this, [this] { Advance(kSliceMs); });
 }
 
 void SqlHighlighter::ReplaceKeywords(QSet<QString> words) {
@@ -61,10 +71,8 @@ void SqlHighlighter::SetDialect(kormdb::SqlDialect dialect) {
   m_syntax = sqllex::SyntaxOf(dialect);
   // Every block may now end in another state: work them all out again, then
   // colour as after any other change of the rules.
-  QTextDocument* doc = m_editor->document();
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    Process(block, EndState(block.previous()), false);
-  }
+  m_frontier = 0;
+  m_forceUntil = m_editor->document()->blockCount();
   Recolour();
 }
 
@@ -87,10 +95,12 @@ void SqlHighlighter::Recolour() {
     if (block.userState() >= 0) block.setUserState(block.userState() & ~kColoured);
   }
   if (doc->blockCount() <= kColourAtOnce) {
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-      Process(block, EndState(block.previous()), true);
-    }
+    // A small text is coloured whole, states first.
+    m_frontier = 0;
+    m_forceUntil = doc->blockCount();
+    Advance(-1);
   } else {
+    Advance(kSliceMs);
     ColourVisible();
   }
 }
@@ -98,42 +108,87 @@ void SqlHighlighter::Recolour() {
 void SqlHighlighter::OnContentsChange(int position, int /*removed*/, int added) {
   if (m_applying) return;
   QTextDocument* doc = m_editor->document();
-  QTextBlock block = doc->findBlock(position);
+  const int first = doc->findBlock(position).blockNumber();
   const QTextBlock last = doc->findBlock(position + added);
-  const int lastNumber = last.isValid() ? last.blockNumber() : doc->blockCount() - 1;
-  const bool colourNow = lastNumber - block.blockNumber() < kColourAtOnce;
-  int coloured = 0;
+  const int lastChanged = last.isValid() ? last.blockNumber() : doc->blockCount() - 1;
+  const int delta = doc->blockCount() - m_blockCount;
+  m_blockCount = doc->blockCount();
+  // Block numbers of work still pending behind the change move with it.
+  const auto shifted = [&](int number) { return number > first ? std::max(first, number + delta) : number; };
+  int force = lastChanged + 1;
+  if (m_frontier >= 0) {
+    // The old frontier's start state is still unchecked: pass it whatever
+    // the states before it say.
+    force = std::max({force, shifted(m_forceUntil), shifted(m_frontier)});
+    m_frontier = std::min(m_frontier, first);
+  } else {
+    m_frontier = first;
+  }
+  m_forceUntil = force;
+  m_inChange = true;
+  Advance(kSliceMs);
+  m_inChange = false;
+}
+
+std::pair<int, int> SqlHighlighter::VisibleRange() {
+  if (m_inChange) return m_visible;
+  const int height = m_editor->viewport()->height();
+  const QTextBlock first = m_editor->cursorForPosition(QPoint(0, 0)).block();
+  const QTextBlock last = m_editor->cursorForPosition(QPoint(0, height)).block();
+  const int top = first.isValid() ? first.blockNumber() : 0;
+  // A few blocks beyond the bottom so that a small scroll finds them ready.
+  m_visible = {top, (last.isValid() ? last.blockNumber() : top) + 20};
+  return m_visible;
+}
+
+void SqlHighlighter::Advance(qint64 budgetMs) {
+  m_slice.stop();
+  if (m_frontier < 0) return;
+  QTextDocument* doc = m_editor->document();
+  const bool small = doc->blockCount() <= kColourAtOnce;
+  const auto [firstVisible, lastVisible] = VisibleRange();
+  QElapsedTimer clock;
+  clock.start();
+  QTextBlock block = doc->findBlockByNumber(m_frontier);
+  int number = m_frontier;
   int state = StateNumber(EndState(block.previous()));
-  // The changed blocks, then on while a block's end state differs from what
-  // it was: the next block starts differently.
+  // The changed blocks and then on while a block's end state differs from
+  // what it was: the next block starts differently.
   while (block.isValid()) {
     const int before = block.userState();
-    const bool changed = block.blockNumber() <= lastNumber;
-    const bool colour = colourNow && coloured < kColourAtOnce;
+    const bool colour = small || (number >= firstVisible && number <= lastVisible);
     state = Process(block, m_states[state], colour);
-    coloured += colour ? 1 : 0;
-    if (!changed && before >= 0 && (before >> kStateShift) == state) break;
+    if (number >= m_forceUntil && before >= 0 && (before >> kStateShift) == state) break;
     block = block.next();
+    ++number;
+    if (budgetMs >= 0 && (number & 63) == 0 && clock.elapsed() >= budgetMs && block.isValid()) {
+      m_frontier = number;
+      m_slice.start();
+      // What is on screen past this point keeps its colours until reached.
+      return;
+    }
   }
-  if (!colourNow || coloured >= kColourAtOnce) ColourVisible();
+  m_frontier = -1;
+  m_forceUntil = 0;
+  ColourVisible();
 }
 
 void SqlHighlighter::ColourVisible() {
   if (m_applying) return;
-  const int height = m_editor->viewport()->height();
-  QTextBlock block = m_editor->cursorForPosition(QPoint(0, 0)).block();
-  const QTextBlock last = m_editor->cursorForPosition(QPoint(0, height)).block();
-  // A few blocks beyond the bottom so that a small scroll finds them ready.
-  const int stop = (last.isValid() ? last.blockNumber() : block.blockNumber()) + 20;
-  while (block.isValid() && block.blockNumber() <= stop) {
-    if (block.userState() < 0 || (block.userState() & kColoured) == 0) {
+  const auto [first, last] = VisibleRange();
+  QTextBlock block = m_editor->document()->findBlockByNumber(first);
+  for (int number = first; block.isValid() && number <= last; ++number, block = block.next()) {
+    if (m_frontier >= 0 && number >= m_frontier) {
+      // Its start state is not known yet: colour it from the one it had
+      // without keeping the result, the slices will set it.
+      Process(block, EndState(block.previous()), true, false);
+    } else if (block.userState() < 0 || (block.userState() & kColoured) == 0) {
       Process(block, EndState(block.previous()), true);
     }
-    block = block.next();
   }
 }
 
-int SqlHighlighter::Process(QTextBlock& block, sqllex::State start, bool colour) {
+int SqlHighlighter::Process(QTextBlock& block, sqllex::State start, bool colour, bool store) {
   const QString text = block.text();
   QList<QTextLayout::FormatRange> ranges;
   const auto add = [&](const sqllex::Token& token, Role role) {
@@ -166,7 +221,7 @@ int SqlHighlighter::Process(QTextBlock& block, sqllex::State start, bool colour)
     }
   };
   const int state = StateNumber(sqllex::Lex(QStringView(text), std::move(start), m_syntax, sink));
-  block.setUserState(state << kStateShift | (colour ? kColoured : 0));
+  if (store) block.setUserState(state << kStateShift | (colour ? kColoured : 0));
   if (colour) {
     QTextLayout* layout = block.layout();
     if (layout->formats() != ranges) {

@@ -51,6 +51,55 @@ std::int64_t RoundToInt64(double v) {
   return static_cast<std::int64_t>(r);
 }
 
+// A double's shortest round-trip digits laid out as printf's %.15g lays out
+// its own; false when they are more than 15 (the caller then rounds). With
+// at most 15 digits they are exactly what %.15g rounds to: a double is
+// within 2^-53 of them relatively, far closer than half a step of the
+// 15-digit grid, so no other 15-digit number can be nearer. Denormals hold
+// fewer bits and take the caller's way.
+bool ShortestAsGeneral15(double v, std::string& text) {
+  if (!std::isnormal(v)) return false;
+  char scientific[32];
+  const std::to_chars_result result =
+      std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
+  const std::string_view form(scientific, static_cast<size_t>(result.ptr - scientific));
+  // "-d.ddde+XX": sign, digits around the point, exponent.
+  const size_t e = form.find('e');
+  const bool negative = form.front() == '-';
+  std::string_view mantissa = form.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+  char digits[20];
+  size_t count = 0;
+  for (char c : mantissa) {
+    if (c != '.') digits[count++] = c;
+  }
+  if (count > 15) return false;
+  int exponent = 0;
+  std::from_chars(form.data() + e + (form[e + 1] == '+' ? 2 : 1), form.data() + form.size(), exponent);
+  text.clear();
+  if (exponent < -4 || exponent >= 15) {
+    text.assign(form);
+    text[e] = 'E';
+    return true;
+  }
+  if (negative) text += '-';
+  if (exponent < 0) {
+    text += "0.";
+    text.append(static_cast<size_t>(-exponent - 1), '0');
+    text.append(digits, count);
+    return true;
+  }
+  const size_t whole = static_cast<size_t>(exponent) + 1;
+  if (count <= whole) {
+    text.append(digits, count);
+    text.append(whole - count, '0');
+    return true;
+  }
+  text.append(digits, whole);
+  text += '.';
+  text.append(digits + whole, count - whole);
+  return true;
+}
+
 // printf's %g with the given precision, written the way OLE writes floating
 // numbers: no trailing zeros, an upper-case exponent only for very large or
 // very small magnitudes, and no negative zero.
@@ -58,9 +107,17 @@ std::string FormatFloating(double v, int precision) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   if (v == 0) return "0";
+  // Most stored values have few digits: their shortest form is found much
+  // faster than a rounding to a given precision.
+  std::string text;
+  if (precision == 15 && ShortestAsGeneral15(v, text)) return text;
+  // to_chars gives the same digits as printf's %g in the C locale, without
+  // the format parsing and locale look-ups that made printf a large share of
+  // reading a result with floating columns.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
-  std::string text(buffer);
+  const std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, precision);
+  text.assign(buffer, result.ptr);
   if (size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
   return text;
 }

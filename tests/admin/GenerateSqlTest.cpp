@@ -232,6 +232,13 @@ TEST_F(GenerateSqlTest, ALargeScriptFillsInSlicesAndAFailedSaveSaysWhy) {
   CGeneratedSqlDlg dialog(&Frame(), script);
   ASSERT_TRUE(WaitFor([&] { return dialog.IsFilled(); }));
   EXPECT_EQ(dialog.Editor()->Text(), WithoutCr(script));
+  {
+    // A line end whose CR closes a slice and whose LF opens the next.
+    const std::string split = std::string(CGeneratedSqlDlg::kFillSlice - 1, 'a') + "\r\nb\r\n";
+    CGeneratedSqlDlg other(&Frame(), split);
+    ASSERT_TRUE(WaitFor([&] { return other.IsFilled(); }));
+    EXPECT_EQ(other.Editor()->Text(), WithoutCr(split));
+  }
 
   const std::string path = m_temp / "no such folder/x.sql";
   m_dialogs.AnswerFile(path);

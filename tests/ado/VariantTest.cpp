@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "db/ado/Variant.h"
 
@@ -54,6 +62,82 @@ TEST(VariantTest, ToStringWritesEachKindAsDocumented) {
       {"guid", Variant::FromGuid("{01234567-89AB-CDEF-0123-456789ABCDEF}"), "{01234567-89AB-CDEF-0123-456789ABCDEF}"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(c.value.ToString(), c.expected) << c.label;
+}
+
+// What printf's %g writes with the precision the variant uses (R8 15, R4 7
+// significant digits), with the exponent's 'e' upper-cased; the special
+// values the variant writes in words. The reference is computed here, so a
+// faster formatter has to agree with printf digit for digit.
+std::string PrintfText(double v, int precision) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  if (v == 0) return "0";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
+  std::string text(buffer);
+  if (std::size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
+  return text;
+}
+
+double FromBits(std::uint64_t bits) {
+  double v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+std::uint64_t ToBits(double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+TEST(VariantTest, FloatingTextMatchesPrintfDigitForDigit) {
+  std::vector<double> values = {
+      0.0, -0.0, 1.0, -1.0, 0.1, 0.2, 0.3, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, -1.0 / 3.0, 0.5, 0.25, 2.5, 0.125,
+      // Denormals and the ends of the range.
+      DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_MIN / 3, DBL_MAX, -DBL_MAX, DBL_EPSILON, 1 + DBL_EPSILON,
+      FLT_MAX, FLT_MIN, FLT_TRUE_MIN,
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+      // Where %g turns to an exponent, and the digits that round across it.
+      1e14, 99999999999999.9, 999999999999999.0, 999999999999999.4, 999999999999999.5, 9999999999999995.0,
+      1e15, 1e15 - 1, 1e15 + 1, 1e16, 1e16 - 2, 1e16 + 2, 1e17, 1e17 - 16, 1e17 + 16, 123456789012345.0,
+      1234567890123456.0, 12345678901234567.0, 1e21, 1e22, 1e23, 1e100, 1e300, 1e308,
+      9999999.0, 9999999.5, 99999995.0, 1e6, 1e7, 1e8, 1234567.0, 12345678.0,
+      // Negative exponents, and the switch to an exponent below 1e-4.
+      1e-4, 1e-5, 9.99999999999999e-5, 0.000099999999999999995, 0.00012345, 1e-10, 1.5e-300, 1e-308, 2.5e-7,
+      // Halfway cases of the last digit kept.
+      0.1234567890123445, 0.1234567890123455, 1.0000000000000005, 2.0000000000000004, 5e-324, 0.15, 0.35, 1.45,
+      2.675, 1.0000005, 0.33333335, 9.5, 99.5, 0.05,
+      // Integers stored as doubles.
+      2.0, 10.0, 100.0, 1024.0, 65535.0, 2147483647.0, -2147483648.0, 4294967296.0, 9007199254740991.0,
+      9007199254740992.0, 9007199254740993.0, 9223372036854775807.0, -9223372036854775808.0, 18446744073709551615.0,
+  };
+  // Every kind of bit pattern, so that no rounding rule goes untried.
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = FromBits(random());
+    values.push_back(v);
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(random() >> (i % 64))));
+    values.push_back(static_cast<double>(random() % 100000000) / 10000.0);
+    // Numbers of 1 to 17 digits at every magnitude: short ones are laid out
+    // from their shortest form, which must place the point and choose the
+    // exponent as printf does.
+    const int digits = 1 + i % 17;
+    std::string text = i % 2 ? "-" : "";
+    text += std::to_string(random() % 100000000000000000ULL).substr(0, digits);
+    text += 'e';
+    text += std::to_string(static_cast<int>(random() % 660) - 340);
+    values.push_back(std::strtod(text.c_str(), nullptr));
+  }
+  for (double v : values) {
+    const std::string r8 = Variant::FromR8(v).ToString();
+    ASSERT_EQ(r8, PrintfText(v, 15)) << "R8 of bits " << std::hex << ToBits(v);
+    if (std::isfinite(v) && std::fabs(v) > FLT_MAX) continue;  // no such float
+    const float f = static_cast<float>(v);
+    const std::string r4 = Variant::FromR4(f).ToString();
+    ASSERT_EQ(r4, PrintfText(f, 7)) << "R4 of " << r8;
+  }
 }
 
 TEST(VariantTest, StringKeepsEmbeddedNulBytes) {

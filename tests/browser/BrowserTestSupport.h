@@ -140,6 +140,11 @@ class BrowserTest : public FrameTest {
     }
   }
 
+  // Waits until a table export has ended and its end has been handled.
+  bool WaitExportEnd() {
+    return WaitFor([this] { return !View().IsExportRunning(); });
+  }
+
   // Waits until the result view has collected its run.
   bool WaitRunEnd() {
     return WaitFor([this] { return !Frame().ResultView()->IsExecThreadHeld(); });

@@ -355,6 +355,7 @@ TEST_F(PgTreeTest, TablesAndViewsOfTheDataSourceOpenWithDoubleQuotedNames) {
   FocusTree();
   Tree().setCurrentItem(Find(View().TablesRoot(), table));
   ASSERT_TRUE(Run(ID_EXPORT_CSV));
+  ASSERT_TRUE(WaitExportEnd());
   EXPECT_EQ(vantrel::test::ReadFile(csv), "\"id\",\"name\",\r\n\"1\",\"a\",\r\n\"2\",\"b\",\r\n\"3\",\"\",\r\n");
 }
 

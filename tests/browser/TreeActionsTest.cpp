@@ -36,9 +36,11 @@ TEST_F(TreeActionsTest, ExportsEveryAwkwardTableAsCsvAndHtml) {
     const std::string html = m_temp / ("out" + std::to_string(n++) + ".html");
     m_dialogs.AnswerFile(csv);
     ASSERT_TRUE(Run(ID_EXPORT_CSV)) << table;
+    ASSERT_TRUE(WaitExportEnd());
     EXPECT_EQ(ReadFile(csv), "\"id\",\"name\",\r\n\"1\",\"one\",\r\n\"2\",\"two\",\r\n") << table;
     m_dialogs.AnswerFile(html);
     ASSERT_TRUE(Run(ID_EXPORT_HTML)) << table;
+    ASSERT_TRUE(WaitExportEnd());
     EXPECT_NE(ReadFile(html).find("<tr><td>id</td><td>name</td></tr>\r\n<tr><td>1</td><td>one</td></tr>\r\n"),
               std::string::npos)
         << table;
@@ -65,10 +67,12 @@ TEST_F(TreeActionsTest, ExportReplacesAnExistingFileAndCancelWritesNothing) {
   std::ofstream(existing) << std::string(10000, 'x');
   m_dialogs.AnswerFile(existing);
   ASSERT_TRUE(Run(ID_EXPORT_CSV));
+  ASSERT_TRUE(WaitExportEnd());
   EXPECT_EQ(ReadFile(existing), "\"id\",\"name\",\r\n\"1\",\"one\",\r\n\"2\",\"two\",\r\n");
 
   m_dialogs.AnswerFile(std::nullopt);
   ASSERT_TRUE(Run(ID_EXPORT_CSV));
+  ASSERT_TRUE(WaitExportEnd());
   EXPECT_EQ(m_dialogs.FileChoosers().size(), 2u);
   EXPECT_EQ(ReadFile(existing), "\"id\",\"name\",\r\n\"1\",\"one\",\r\n\"2\",\"two\",\r\n");
 }
@@ -90,13 +94,14 @@ TEST_F(TreeActionsTest, ExportOffersOnlyTablesAndReportsAnUnwritableFile) {
   m_dialogs.AnswerFile(bad);
   const std::size_t shown = MessageTexts().size();
   ASSERT_TRUE(Run(ID_EXPORT_CSV));
+  ASSERT_TRUE(WaitExportEnd());
   ASSERT_EQ(MessageTexts().size(), shown + 1);
   EXPECT_EQ(MessageTexts().back(), bad + " の書き込みに失敗しました\nNo such file or directory");
   EXPECT_NE(Log().find(bad + " の書き込みに失敗しました : No such file or directory\r\n"), std::string::npos);
   EXPECT_FALSE(qobject_cast<CProgressStatusBar*>(Frame().statusBar())->GetProgressBar()->isVisible());
 }
 
-TEST_F(TreeActionsTest, LargeExportKeepsTheWindowServedShowsProgressAndCannotBeClosedUnderIt) {
+TEST_F(TreeActionsTest, LargeExportKeepsTheWindowServedAndShowsProgress) {
   const std::string file = m_temp / "large.db";
   {
     sqlite3* db = nullptr;
@@ -113,7 +118,7 @@ TEST_F(TreeActionsTest, LargeExportKeepsTheWindowServedShowsProgressAndCannotBeC
   Select(Find(View().TablesRoot(), "big"));
   const std::string csv = m_temp / "big.csv";
   m_dialogs.AnswerFile(csv);
-  // Runs as soon as the export lets the window work.
+  // Runs as soon as the window takes its next event.
   bool served = false;
   bool progressShown = false;
   std::string status;
@@ -121,13 +126,12 @@ TEST_F(TreeActionsTest, LargeExportKeepsTheWindowServedShowsProgressAndCannotBeC
     served = true;
     progressShown = qobject_cast<CProgressStatusBar*>(frame.statusBar())->GetProgressBar()->isVisible();
     status = frame.StatusMessage();
-    frame.close();
   });
   ASSERT_TRUE(Run(ID_EXPORT_CSV));
+  ASSERT_TRUE(WaitExportEnd());
   EXPECT_TRUE(served);
   EXPECT_TRUE(progressShown);
   EXPECT_EQ(status.rfind("エクスポートしています... ", 0), 0u) << status;
-  EXPECT_TRUE(frame.isVisible());  // the close waited for the export
   EXPECT_FALSE(qobject_cast<CProgressStatusBar*>(frame.statusBar())->GetProgressBar()->isVisible());
   const std::string bytes = ReadFile(csv);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 50001);
@@ -231,12 +235,14 @@ TEST_F(ScriptedActionsTest, ExportOnTheServerQuotesWithBracketsAndWritesBinaryAn
   const std::string csv = m_temp / "server.csv";
   m_dialogs.AnswerFile(csv);
   ASSERT_TRUE(Run(ID_EXPORT_CSV));
+  ASSERT_TRUE(WaitExportEnd());
   EXPECT_EQ(ReadFile(csv), "\"id\",\"data\",\"memo\",\r\n\"7\",\"0x01AB\",\"\",\r\n");
 
   // A failed query is one log line and no chooser.
   m_server.AnswerError("SELECT * FROM [T]]1]", "table is locked");
   const std::size_t choosers = m_dialogs.FileChoosers().size();
   ASSERT_TRUE(Run(ID_EXPORT_CSV));
+  ASSERT_TRUE(WaitExportEnd());
   EXPECT_EQ(m_dialogs.FileChoosers().size(), choosers);
   EXPECT_NE(Log().find("table is locked"), std::string::npos);
 }

@@ -806,13 +806,19 @@ TEST_F(SqlEditCtrlTest, ALargeTextIsColouredAsItScrollsIntoView) {
   std::string text = "/* open\n";
   for (int i = 0; i < 3000; ++i) text += "SELECT 1\n";
   SetText(text.c_str());
+  SqlHighlighter* colours = m_editor->Highlighter();
+  // The states are worked out in slices from the event loop.
+  auto settle = [&] {
+    for (int i = 0; i < 100000 && !colours->IsUpToDate(); ++i) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  };
+  settle();
   m_editor->moveCursor(QTextCursor::Start);
   QCoreApplication::processEvents();
   auto firstFormat = [&](int block) {
     const auto formats = m_editor->document()->findBlockByNumber(block).layout()->formats();
     return formats.isEmpty() ? QTextCharFormat() : formats.front().format;
   };
-  SqlHighlighter* colours = m_editor->Highlighter();
   EXPECT_EQ(firstFormat(1), colours->Format(SqlHighlighter::kComment));
 
   m_editor->moveCursor(QTextCursor::End);
@@ -823,7 +829,7 @@ TEST_F(SqlEditCtrlTest, ALargeTextIsColouredAsItScrollsIntoView) {
   QTextCursor top(m_editor->document());
   top.movePosition(QTextCursor::EndOfBlock);
   top.insertText(" */");
-  QCoreApplication::processEvents();
+  settle();
   EXPECT_EQ(firstFormat(2999), colours->Format(SqlHighlighter::kKeyword));
   m_editor->moveCursor(QTextCursor::Start);
   QCoreApplication::processEvents();

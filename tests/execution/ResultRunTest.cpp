@@ -2,6 +2,7 @@
 // log, in the program's real main frame, on a SQLite file and on the test
 // PostgreSQL through ODBC.
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -222,6 +223,22 @@ TEST_F(ResultRunTest, LargeCopyIsBuiltInSlicesAndPlacedWhole) {
   QTest::qWait(300);
   EXPECT_EQ(m_dialogs.ClipboardTexts().size(), placedBefore + (placedAtOnce ? 2 : 1));
   EXPECT_EQ(m_dialogs.ClipboardText(), expected);
+}
+
+// Rows the grid holds back while they stream in are all shown by the time
+// the run is complete, however long the hold.
+TEST_F(ResultRunTest, ACompletedRunShowsEveryRowTheGridHeldBack) {
+  ASSERT_TRUE(Connect(Backend::Sqlite));
+  List()->Model()->SetRowHold(1, std::chrono::seconds(1), std::chrono::hours(1));
+  constexpr int kRows = 10000;  // a few of the worker's batches
+  const std::string sql = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                          std::to_string(kRows) + ") SELECT x FROM c";
+  const std::string before = Log();
+  Execute(sql);
+  EXPECT_EQ(Since(before), SqlLine(sql) + Done("10,000"));
+  EXPECT_EQ(List()->Model()->HeldRowCount(), 0);
+  ASSERT_EQ(List()->GetItemCount(), kRows);
+  EXPECT_EQ(List()->GetItemText(kRows - 1, 0), std::to_string(kRows));
 }
 
 class BackendRunTest : public ResultRunTest, public ::testing::WithParamInterface<Backend> {

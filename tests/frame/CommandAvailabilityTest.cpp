@@ -85,14 +85,19 @@ TEST(CommandAvailabilityTest, DecidesOnlyItsOwnCommands) {
 
 namespace {
 
-// The stop depends on a run in progress only, whatever else goes on.
-TEST(CommandAvailabilityTest, StopIsAvailableExactlyWhileARunIsInProgress) {
+// The stop depends on a run or a table export in progress only, whatever
+// else goes on.
+TEST(CommandAvailabilityTest, StopIsAvailableExactlyWhileARunOrAnExportIsInProgress) {
   for (bool running : {false, true}) {
-    for (const CommandAvailabilityInput& base :
-         {State(true, false, "/data/sample.db"), State(true, true, "sales", false, true, true), State(false, false, "切断")}) {
-      CommandAvailabilityInput input = base;
-      input.sqlRunning = running;
-      EXPECT_EQ(IsCommandAvailable(ID_SQL_STOP, input), running);
+    for (bool exporting : {false, true}) {
+      for (const CommandAvailabilityInput& base : {State(true, false, "/data/sample.db"),
+                                                   State(true, true, "sales", false, true, true),
+                                                   State(false, false, "切断")}) {
+        CommandAvailabilityInput input = base;
+        input.sqlRunning = running;
+        input.exportRunning = exporting;
+        EXPECT_EQ(IsCommandAvailable(ID_SQL_STOP, input), running || exporting);
+      }
     }
   }
   EXPECT_TRUE(IsAvailabilityCommand(ID_SQL_STOP));

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -274,6 +275,67 @@ TEST_F(MarkListCtrlTest, CopyTextHasTabTerminatedFieldsOfTheSelectedRowsFromTheT
   EXPECT_EQ(m_list.GetSelectedCount(), 0);
   m_list.SelectAllRows();
   EXPECT_EQ(m_list.GetCopyText(), headerLine);
+}
+
+// Select all by the key and by the command gives the same selection as
+// selecting every row with the mouse: the count, the rows and the copy text
+// cover every row, and a Ctrl-click and a Shift-click afterwards change it as
+// they change the mouse's. The column header never takes the selection on.
+TEST_F(MarkListCtrlTest, SelectAllByKeyOrCommandActsLikeSelectingEveryRowByMouse) {
+  constexpr int kRows = 6;
+  std::vector<std::vector<std::string>> rows;
+  std::string allText = "id\t値\t\r\n";
+  for (int r = 0; r < kRows; ++r) {
+    rows.push_back({std::to_string(r), "値" + std::to_string(r)});
+    allText += std::to_string(r) + "\t値" + std::to_string(r) + "\t\r\n";
+  }
+  Fill({"id", "値"}, rows);
+  m_list.resize(400, 400);
+  m_list.show();
+  QApplication::processEvents();
+  const auto click = [this](int row, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(m_list.viewport(), Qt::LeftButton, modifiers,
+                      m_list.visualRect(m_list.model()->index(row, 0)).center());
+  };
+
+  struct Way {
+    const char* name;
+    std::function<void()> selectAll;
+  } ways[] = {
+      {"mouse", [&] { click(kRows - 1, Qt::ShiftModifier); }},
+      {"Ctrl+A", [this] { QTest::keyClick(&m_list, Qt::Key_A, Qt::ControlModifier); }},
+      {"command", [this] { m_list.SelectAllRows(); }},
+  };
+  std::vector<int> afterCtrlClick;
+  std::vector<int> afterShiftClick;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    m_list.clearSelection();
+    m_list.setFocus();
+    click(0, Qt::NoModifier);
+    ASSERT_EQ(m_list.GetSelectedRows(), (std::vector<int>{0}));
+
+    way.selectAll();
+    EXPECT_EQ(m_list.GetSelectedCount(), kRows);
+    EXPECT_EQ(m_list.GetSelectedRows(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(m_list.GetCopyText(), allText);
+    ASSERT_NE(m_list.horizontalHeader()->selectionModel(), nullptr);
+    EXPECT_FALSE(m_list.horizontalHeader()->selectionModel()->hasSelection());
+
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(m_list.GetSelectedCount(), kRows - 1);
+    if (afterCtrlClick.empty()) afterCtrlClick = m_list.GetSelectedRows();
+    EXPECT_EQ(m_list.GetSelectedRows(), afterCtrlClick);
+    EXPECT_EQ(afterCtrlClick, (std::vector<int>{0, 1, 2, 4, 5}));
+
+    click(1, Qt::ShiftModifier);
+    if (afterShiftClick.empty()) afterShiftClick = m_list.GetSelectedRows();
+    EXPECT_EQ(m_list.GetSelectedRows(), afterShiftClick);
+    EXPECT_EQ(m_list.GetSelectedCount(), static_cast<int>(afterShiftClick.size()));
+    std::string expected = "id\t値\t\r\n";
+    for (int r : afterShiftClick) expected += std::to_string(r) + "\t値" + std::to_string(r) + "\t\r\n";
+    EXPECT_EQ(m_list.GetCopyText(), expected);
+  }
 }
 
 // The copy built in steps with a deadline that has always passed gives the

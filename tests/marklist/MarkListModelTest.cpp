@@ -1,3 +1,5 @@
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -5,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "app/execution/MarkListModel.h"
 #include "tests/support/QtTestApp.h"
@@ -194,6 +197,75 @@ TEST_F(MarkListModelTest, CellTextsAndColumnChanges) {
   while (m_model.GetColumnCount() > 0) m_model.DeleteColumn(0);
   EXPECT_EQ(m_model.GetItemText(0, 0), "");
   EXPECT_EQ(m_model.GetMarkCount(0), 0);
+}
+
+// Once the list is long, rows appended soon after the last announcement are
+// held back: nobody sees them (count, cells, views) until they are announced
+// together, in order, by ShowHeldRows, by any other change of rows or
+// columns, or by the hold's timer. Emptying the list drops them.
+TEST_F(MarkListModelTest, RowsArrivingSoonOnALongListAreHeldThenAnnouncedTogetherInOrder) {
+  m_model.InsertColumn(0, "n");
+  const auto append = [this](int first, int count) {
+    CMarkListModel::Batch batch;
+    for (int r = first; r < first + count; ++r) {
+      batch.AddRow();
+      batch.AddCell(std::to_string(r), r % 2);
+    }
+    return m_model.AppendRows(std::move(batch));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+    int shownAfter;  // rows in the list afterwards; held rows are 3..6
+  } cases[] = {
+      {"ShowHeldRows", [this] { m_model.ShowHeldRows(); }, 7},
+      {"InsertItem", [this] { m_model.InsertItem(m_model.GetItemCount(), "added"); }, 8},
+      {"DeleteItem", [this] { m_model.DeleteItem(0); }, 6},
+      {"InsertColumn", [this] { m_model.InsertColumn(1, "m"); }, 7},
+      {"timer", [this] { QTRY_COMPARE_WITH_TIMEOUT(m_model.HeldRowCount(), 0, 5000); }, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_model.DeleteAllItems();
+    while (m_model.GetColumnCount() > 1) m_model.DeleteColumn(1);
+    // Held from the third row on, far longer than the test takes, but for
+    // the timer's case.
+    const bool timer = std::string(c.name) == "timer";
+    m_model.SetRowHold(3, std::chrono::seconds(1), timer ? std::chrono::milliseconds(300) : std::chrono::hours(1));
+    QSignalSpy inserted(&m_model, &QAbstractItemModel::rowsInserted);
+    ASSERT_EQ(append(0, 3), 3);
+    ASSERT_EQ(m_model.GetItemCount(), 3) << "a short list shows its rows at once";
+    ASSERT_EQ(append(3, 2), 2);
+    ASSERT_EQ(append(5, 2), 2);
+    EXPECT_EQ(m_model.GetItemCount(), 3);
+    EXPECT_EQ(m_model.rowCount(), 3);
+    EXPECT_EQ(m_model.HeldRowCount(), 4);
+    EXPECT_EQ(m_model.GetItemText(3, 0), "");
+    EXPECT_EQ(inserted.count(), 1);
+
+    c.show();
+    EXPECT_EQ(m_model.HeldRowCount(), 0);
+    EXPECT_EQ(m_model.GetItemCount(), c.shownAfter);
+    ASSERT_GE(inserted.count(), 2);  // the held rows in one announcement, then the change
+    EXPECT_EQ(inserted[1][1].toInt(), 3);
+    EXPECT_EQ(inserted[1][2].toInt(), 6);
+    const int offset = std::string(c.name) == "DeleteItem" ? 1 : 0;
+    for (int r = 3; r < 7; ++r) {
+      EXPECT_EQ(m_model.GetItemText(r - offset, 0), std::to_string(r));
+      EXPECT_EQ(m_model.GetCellMark(r - offset, 0), r % 2);
+    }
+  }
+
+  m_model.SetRowHold(1, std::chrono::seconds(1), std::chrono::hours(1));
+  m_model.DeleteAllItems();
+  append(0, 1);
+  append(1, 5);
+  EXPECT_EQ(m_model.HeldRowCount(), 5);
+  m_model.DeleteAllItems();
+  EXPECT_EQ(m_model.HeldRowCount(), 0);
+  EXPECT_EQ(m_model.GetItemCount(), 0);
+  append(0, 2);
+  EXPECT_EQ(m_model.GetItemCount(), 2) << "the first rows after emptying show at once";
 }
 
 }  // namespace

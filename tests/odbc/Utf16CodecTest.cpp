@@ -52,4 +52,19 @@ TEST(Utf16Codec, LoneSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(Utf16Codec::ToUtf8(highThenText.data(), highThenText.size()), kReplacement + "c");
 }
 
+// Cells are converted by appending; ASCII runs take a shorter path than the
+// rest, so each mix must come out whole after text already there.
+TEST(Utf16Codec, AppendKeepsEarlierTextForEveryMixOfAsciiAndOther) {
+  const std::vector<std::string> texts = {
+      "",          "plain ascii", "ascii then 日本", "日本 then ascii", "\xF0\xA0\xAE\xB7 pair first",
+      "last é",    std::string(300, 'x') + "語",
+  };
+  for (const std::string& text : texts) {
+    const auto units = Utf16Codec::ToUtf16(text);
+    std::string out = "before|";
+    Utf16Codec::AppendUtf8(units.data(), units.size() - 1, out);
+    EXPECT_EQ(out, "before|" + text);
+  }
+}
+
 }  // namespace

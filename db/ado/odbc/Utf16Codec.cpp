@@ -90,12 +90,24 @@ std::vector<SQLWCHAR> Utf16Codec::ToUtf16(std::string_view text) {
 }
 
 void Utf16Codec::AppendUtf8(const SQLWCHAR* units, std::size_t count, std::string& out) {
-  // Worst case three bytes per unit (a pair of units gives four); written
-  // through a pointer because this runs for every text cell of every row.
+  // Written through a pointer because this runs for every text cell of every
+  // row. Most cells are ASCII: their text is sized exactly, since the string
+  // keeps whatever room it was given for as long as the value lives.
+  std::size_t ascii = 0;
+  while (ascii < count && units[ascii] < 0x80) ++ascii;
   const std::size_t start = out.size();
-  out.resize(start + count * 3);
+  if (ascii == count) {
+    out.resize(start + count);
+    char* p = out.data() + start;
+    for (std::size_t i = 0; i < count; ++i) p[i] = static_cast<char>(units[i]);
+    return;
+  }
+  // Past the ASCII start, worst case three bytes per unit (a pair of units
+  // gives four).
+  out.resize(start + ascii + (count - ascii) * 3);
   char* p = out.data() + start;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < ascii; ++i) *p++ = static_cast<char>(units[i]);
+  for (std::size_t i = ascii; i < count; ++i) {
     const char32_t unit = units[i];
     if (unit < 0x80) {
       *p++ = static_cast<char>(unit);
