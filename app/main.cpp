@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
+#include <QWidget>
 
-#include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneApp.h"
 #include "platform/core/ExecuteEvent.h"
 
@@ -21,8 +21,8 @@ void ScheduleScreenshot(CTolvaneApp& app) {
   if (path == nullptr || *path == '\0') return;
   const std::string target = path;
   QTimer::singleShot(1500, [&app, target] {
-    if (CMainFrame* frame = app.MainFrame()) {
-      frame->grab().save(QString::fromStdString(target), "PNG");
+    if (QWidget* window = app.MainWindow()) {
+      window->grab().save(QString::fromStdString(target), "PNG");
     }
   });
 }

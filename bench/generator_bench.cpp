@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "app/admin/GenerateSqlCommand.h"
 #include "app/admin/GenerateSqlDlg.h"
 #include "app/admin/GeneratedSqlDlg.h"
 #include "app/shell/MainFrame.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
         options->accept();
       } else if (auto* shown = dynamic_cast<CGeneratedSqlDlg*>(modal); shown != nullptr) {
         if (phase == kGenerate) {
-          scriptBytes = frame.m_strGeneratedSql.size();
+          scriptBytes = frame.Generator().m_strGeneratedSql.size();
           enter(kShow);
         } else if (phase == kShow && shown->IsFilled()) {
           enter(kSave);
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     });
     ticker.start();
     watcher.start();
-    frame.OnGenerateSql();
+    frame.Generator().OnGenerateSql();
     QEventLoop loop;
     QTimer done;
     done.setInterval(5);

@@ -1,7 +1,7 @@
 #pragma once
 // The generator worker's record: everything the worker reads, copied when it
-// starts, so that the frame may change its own members or go away meanwhile.
-// Shared by the frame and the worker.
+// starts, so that the command may change its own members or go away
+// meanwhile. Shared by the command and the worker.
 
 #include <atomic>
 #include <memory>
@@ -11,17 +11,19 @@
 #include "app/admin/SqlScriptGenerator.h"
 
 class CAdoDatabase;
-class CMainFrame;
+class CGenerateSqlCommand;
+class FrameLog;
 
 struct GENERATESQLPARAM {
   // Reached only inside calls sent or posted to the UI thread.
-  CMainFrame* frame = nullptr;
+  CGenerateSqlCommand* command = nullptr;
+  FrameLog* log = nullptr;
   std::shared_ptr<CAdoDatabase> database;
   std::vector<std::string> tables;
   std::vector<std::string> procedures;
   admin::GeneratorOptions options;
   // Set when the window goes away: the worker stops at its next step.
   std::atomic<bool> stop{false};
-  // Expires with the frame: the end message is dropped then.
-  std::weak_ptr<int> frameAlive;
+  // Expires with the command: the end message is dropped then.
+  std::weak_ptr<int> alive;
 };

@@ -4,13 +4,13 @@
 #include <QKeyEvent>
 
 #include "app/browser/TolvaneView.h"
-#include "app/shell/MainFrame.h"
+#include "app/shell/FrameServices.h"
 #include "app/shell/TolvaneApp.h"
 
 CObjectTreeCtrl::CObjectTreeCtrl(CTolvaneView* view) : CTreeCtrlEx(view), m_view(view) {}
 
 void CObjectTreeCtrl::ChangeIncrementBuffer(std::string text) {
-  if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->SetSearchText(text.c_str());
+  if (FrameServices* frame = FrameServices::FromWidget(this)) frame->SetSearchText(text.c_str());
 }
 
 void CObjectTreeCtrl::keyPressEvent(QKeyEvent* event) {

@@ -11,10 +11,9 @@
 #include "app/browser/ObjectNames.h"
 #include "app/browser/ObjectTreeCtrl.h"
 #include "app/browser/TreeImages.h"
-#include "app/execution/ResultView.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/FrameServices.h"
 #include "app/shell/Hints.h"
-#include "app/shell/MainFrame.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
@@ -84,13 +83,13 @@ CTolvaneView::~CTolvaneView() {
 
 void CTolvaneView::EnableTree(bool enable) { m_tree->setEnabled(enable); }
 
-CMainFrame* CTolvaneView::Frame() const { return CMainFrame::FromWidget(this); }
+FrameServices* CTolvaneView::Frame() const { return FrameServices::FromWidget(this); }
 
 bool CTolvaneView::IsSessionFree() const {
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr) return false;
   if (frame->IsBusy()) return false;
-  return frame->ResultView() == nullptr || !frame->ResultView()->IsExecThreadHeld();
+  return !frame->IsSqlRunHeld();
 }
 
 void CTolvaneView::OnInitialUpdate() {
@@ -152,7 +151,7 @@ void CTolvaneView::RefreshTree() {
   for (QTreeWidgetItem* root : {m_hTables, m_hSystemTables, m_hViews, m_hSqlFiles, m_hProcedures}) {
     DeleteChildItems(root);
   }
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame != nullptr && frame->GetDatabase()->IsConnected()) FillTables(*frame);
   FillSqlFolder(SqlFolder(), m_hSqlFiles);
   m_tree->viewport()->update();
@@ -169,8 +168,8 @@ void CTolvaneView::RefreshSqlFiles() {
   FillSqlFolder(SqlFolder(), m_hSqlFiles);
 }
 
-void CTolvaneView::FillTables(CMainFrame& frame) {
-  CAdoDatabase* database = frame.GetDatabase();
+void CTolvaneView::FillTables(const FrameSession& session) {
+  CAdoDatabase* database = session.GetDatabase();
   // The name is only a hint to the catalog: every database type lists the
   // tables of the connection's current database.
   const std::string title = GetDocument() == nullptr ? std::string() : GetDocument()->GetTitle();
@@ -209,8 +208,8 @@ void CTolvaneView::FillTables(CMainFrame& frame) {
   for (int group = 0; group < 3; ++group) roots[group]->addChildren(groups[group]);
 }
 
-void CTolvaneView::FillProcedures(CMainFrame& frame) {
-  RecordsetPtr procedures = frame.GetDatabase()->GetProcedures();
+void CTolvaneView::FillProcedures(const FrameSession& session) {
+  RecordsetPtr procedures = session.GetDatabase()->GetProcedures();
   if (!procedures) return;
   QList<QTreeWidgetItem*> items;
   const long nameField = procedures->FieldIndex("name");
@@ -306,7 +305,7 @@ void CTolvaneView::OnSelectionChanged(QTreeWidgetItem* current) {
 }
 
 sqlnames::QuoteStyle CTolvaneView::QuoteStyle() const {
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr) return sqlnames::QuoteStyle::DoubleQuotes;
   return ObjectQuoteStyle(frame->GetDatabase()->DBType(), frame->IsSqlServerLike(), frame->App().Settings().m_database);
 }
@@ -327,7 +326,7 @@ void CTolvaneView::OpenSelectedObject() {
 }
 
 void CTolvaneView::ShowProcedureText(const std::string& name) {
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr) return;
   if (!IsSessionFree()) {
     frame->SetStatusMessage("SQLの実行中はストアドプロシージャの内容を取得できません");
@@ -403,7 +402,7 @@ std::unique_ptr<QMenu> CTolvaneView::CreateContextMenu(QTreeWidgetItem* item) {
   std::string path;
   const bool sqlFile = GetSelectedSqlFile(path);
   const bool sqlPath = GetSelectedSqlPath(path);
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   const bool connected = frame != nullptr && frame->GetDatabase()->IsConnected();
 
   add(menu.get(), ID_REFRESH_PANE, "最新の状態に更新(&R)\tF5", connected);
@@ -428,7 +427,7 @@ void CTolvaneView::OnContextMenu(const QPoint& viewportPoint, const QPoint& glob
 
 void CTolvaneView::InstallCommands() {
   SetCommandHandler(ID_REFRESH_PANE, [this] {
-    CMainFrame* frame = Frame();
+    FrameServices* frame = Frame();
     if (frame == nullptr || frame->IsBusy()) return;
     // The user asked for the session: a run in progress ends first, as the
     // frame's refresh does.
@@ -437,7 +436,7 @@ void CTolvaneView::InstallCommands() {
     RefreshTree();
   });
   SetUpdateHandler(ID_REFRESH_PANE, [this](vantrel::docview::CommandState& state) {
-    CMainFrame* frame = Frame();
+    FrameServices* frame = Frame();
     state.Enable(frame == nullptr || !frame->IsBusy());
   });
   const auto selectedTable = [this] {

@@ -28,7 +28,8 @@
 #include "db/SqlNames.h"
 #include "platform/docview/View.h"
 
-class CMainFrame;
+class FrameServices;
+class FrameSession;
 class QMenu;
 class QTreeWidgetItem;
 
@@ -110,14 +111,14 @@ class CTolvaneView : public QWidget, public vantrel::docview::View {
   static QTreeWidgetItem* TopAncestor(const QTreeWidgetItem* item);
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& text, int image);
   void SortChildren(QTreeWidgetItem* parent);
-  void FillTables(CMainFrame& frame);
-  void FillProcedures(CMainFrame& frame);
+  void FillTables(const FrameSession& session);
+  void FillProcedures(const FrameSession& session);
   void OnSelectionChanged(QTreeWidgetItem* current);
   void ShowProcedureText(const std::string& name);
   std::string SqlFolder() const;
   // How the session's dialect quotes a name.
   sqlnames::QuoteStyle QuoteStyle() const;
-  CMainFrame* Frame() const;
+  FrameServices* Frame() const;
   void InstallCommands();
   // What an export's end shows: the log line of a stop, the message of a
   // failure; the status bar and the panes are given back.

@@ -16,14 +16,13 @@
 #include "app/browser/ObjectTreeCtrl.h"
 #include "app/browser/TableExport.h"
 #include "app/browser/TolvaneView.h"
-#include "app/shell/MainFrame.h"
+#include "app/shell/FrameServices.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "controls/ProgressStatusBar.h"
 #include "db/AdoDatabase.h"
 #include "db/ado/Recordset.h"
 #include "kormlib/DebugSupport.h"
-#include "platform/docview/CommandRouter.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
@@ -69,7 +68,7 @@ void CTolvaneView::ExportTable(ExportFormat format) {
   QTreeWidgetItem* item = m_tree->currentItem();
   QTreeWidgetItem* parent = item == nullptr ? nullptr : item->parent();
   if (parent == nullptr || (parent != m_hTables && parent != m_hSystemTables)) return;
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr || !IsSessionFree() || frame->IsStopping()) return;
   CAdoDatabase* database = frame->GetDatabase();
   RecordsetPtr rows = database->OpenRecordSet(SelectAllSql(item->text(0).toStdString(), QuoteStyle()).c_str());
@@ -106,21 +105,21 @@ void CTolvaneView::ExportTable(ExportFormat format) {
     frame->AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, error).c_str());
     return;
   }
-  if (auto* statusBar = qobject_cast<CProgressStatusBar*>(frame->statusBar())) {
+  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) {
     statusBar->SetRange32(0, 0);
     statusBar->ShowProgressBar(0);
   }
   frame->SetStatusMessage(ExportProgressText(0).c_str());
   m_focusBeforeExport = QApplication::focusWidget();
-  m_exportEscape = std::make_unique<ExportEscapeFilter>(frame, this);
+  m_exportEscape = std::make_unique<ExportEscapeFilter>(frame->Window(), this);
   // The frame is busy from here: the panes lock and the session's commands go.
-  frame->Router()->UpdateCommandStates();
+  frame->UpdateCommandStates();
 }
 
 void CTolvaneView::StopExport() {
   if (!CanStopExport()) return;
   m_export.Stop();
-  if (CMainFrame* frame = Frame()) frame->Router()->UpdateCommandStates();
+  if (FrameServices* frame = Frame()) frame->UpdateCommandStates();
 }
 
 bool CTolvaneView::EndExport(CWorkerThread::Clock::time_point deadline) {
@@ -131,18 +130,18 @@ bool CTolvaneView::EndExport(CWorkerThread::Clock::time_point deadline) {
 
 void CTolvaneView::OnExportEnd(const CTableExportJob::Outcome& outcome, const std::string& path) {
   m_exportEscape.reset();
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr) return;
-  if (auto* statusBar = qobject_cast<CProgressStatusBar*>(frame->statusBar())) statusBar->ShowProgressBar(-1);
+  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) statusBar->ShowProgressBar(-1);
   frame->SetStatusMessage("");
   // The panes unlock before the focus goes back to where it was.
-  frame->Router()->UpdateCommandStates();
+  frame->UpdateCommandStates();
   if (m_focusBeforeExport != nullptr && m_focusBeforeExport->isEnabled()) {
     m_focusBeforeExport->setFocus(Qt::OtherFocusReason);
   }
   m_focusBeforeExport = nullptr;
   if (outcome.sessionGivenUp) {
-    frame->OnSqlRunAbandoned(kExportStopUnansweredText);
+    frame->OnSqlRunAbandoned(kExportStopUnansweredText, nullptr);
   } else if (outcome.stopped) {
     frame->AddLog(kExportStoppedText);
   } else if (!outcome.written) {
@@ -155,7 +154,7 @@ void CTolvaneView::OnExportEnd(const CTableExportJob::Outcome& outcome, const st
 void CTolvaneView::DropSelectedProcedure() {
   QTreeWidgetItem* item = m_tree->currentItem();
   if (item == nullptr || item->parent() != m_hProcedures) return;
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr || !IsSessionFree()) return;
   CAdoDatabase* database = frame->GetDatabase();
   // Whatever record set comes back is released at once.

@@ -15,8 +15,8 @@
 #include "app/execution/RunProgress.h"
 #include "app/execution/SqlExecThread.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/FrameServices.h"
 #include "app/shell/Hints.h"
-#include "app/shell/MainFrame.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "db/AdoDatabase.h"
@@ -58,7 +58,7 @@ CResultView::~CResultView() {
 void CResultView::EnableList(bool enable) { m_wndList->setEnabled(enable); }
 
 void CResultView::StartSqlExecThread(const char* sql, bool describeColumns) {
-  CMainFrame* frame = CMainFrame::FromWidget(this);
+  FrameServices* frame = FrameServices::FromWidget(this);
   if (frame == nullptr) return;
   if (!frame->GetDatabase()->IsConnected()) {
     frame->AddLog(kNotConnectedText);
@@ -212,7 +212,7 @@ void CResultView::ShowResultColumns(const std::vector<std::string>& names) {
 }
 
 void CResultView::HandOverResultFields(std::vector<ado::FieldInfo>&& fields) {
-  if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->ShowQueryFields(fields);
+  if (FrameServices* frame = FrameServices::FromWidget(this)) frame->ShowQueryFields(fields);
 }
 
 void CResultView::AppendResultRows(CMarkListModel::Batch&& batch) { m_wndList->AppendRows(std::move(batch)); }
@@ -280,9 +280,9 @@ void CResultView::OnTimer() {
       // A time-limit cancel stops within a few milliseconds of the end.
       WaitForCancel(CWorkerThread::Clock::now() + kStopWait);
       // When the run found the connection gone, the frame disconnects now.
-      if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnConnectionLost();
+      if (FrameServices* frame = FrameServices::FromWidget(this)) frame->OnConnectionLost();
     }
-    const CMainFrame* frame = CMainFrame::FromWidget(this);
+    const FrameServices* frame = FrameServices::FromWidget(this);
     if (m_rerunPending && frame != nullptr && !frame->IsBusy()) {
       m_rerunPending = false;
       StartSqlExecThread(LastSelect().c_str());
@@ -300,7 +300,7 @@ void CResultView::ShowProgress() {
     return;
   }
   m_lastProgress = now;
-  if (CMainFrame* frame = CMainFrame::FromWidget(this)) {
+  if (FrameServices* frame = FrameServices::FromWidget(this)) {
     frame->SetStatusMessage(RunProgressText(m_pExecParam->rowsRead.load(), now - m_pExecParam->started).c_str());
   }
 }
@@ -313,14 +313,14 @@ void CResultView::WatchStatementTime() {
     // The cancel got no answer: the server no longer answers. The rows
     // shown so far stay, as after any stop; only the session goes.
     AbandonRun();
-    if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnSqlRunAbandoned(kStopUnansweredText, this);
+    if (FrameServices* frame = FrameServices::FromWidget(this)) frame->OnSqlRunAbandoned(kStopUnansweredText, this);
     return;
   }
   if (m_timeLimitCancel != Clock::time_point{}) {
     if (now - m_timeLimitCancel < kStopWait) return;
     // Not even the cancel came back: the server no longer answers.
     AbandonRun();
-    if (CMainFrame* frame = CMainFrame::FromWidget(this)) frame->OnSqlRunAbandoned(kTimedOutText);
+    if (FrameServices* frame = FrameServices::FromWidget(this)) frame->OnSqlRunAbandoned(kTimedOutText, nullptr);
     return;
   }
   const Clock::rep since = m_pExecParam->statementSince.load();
@@ -345,7 +345,7 @@ void CResultView::ClearList() {
 
 bool CResultView::CanRefresh() const {
   if (m_wndList->GetItemCount() == 0 || LastSelect().empty()) return false;
-  const CMainFrame* frame = CMainFrame::FromWidget(this);
+  const FrameServices* frame = FrameServices::FromWidget(this);
   return frame != nullptr && frame->GetDatabase()->IsConnected();
 }
 

@@ -11,7 +11,7 @@
 #include "app/execution/ResultView.h"
 #include "app/execution/RunProgress.h"
 #include "app/execution/ValueText.h"
-#include "app/shell/MainFrame.h"
+#include "app/shell/FrameLog.h"
 #include "app/shell/StringResources.h"
 #include "db/AdoDatabase.h"
 #include "db/ado/Field.h"
@@ -235,7 +235,7 @@ void LogStopped(SQLEXECTHREADPARAM& param) {
 
 void RunSql(SQLEXECTHREADPARAM& param) {
   CResultView* view = param.view;
-  CMainFrame* frame = param.frame;
+  FrameLog* frame = param.frame;
   CAdoDatabase& database = *param.database;
   RunScope scope(param);
   vantrel::ui::SendToUi([view] { view->BeginRunDisplay(); });

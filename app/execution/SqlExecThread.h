@@ -17,7 +17,7 @@
 #include <string_view>
 
 class CAdoDatabase;
-class CMainFrame;
+class FrameLog;
 class CResultView;
 
 // The remembered query (the last query read to its end), shared by the result
@@ -44,7 +44,7 @@ class CLastSelect {
 struct SQLEXECTHREADPARAM {
   // Reached only inside calls sent to the UI thread.
   CResultView* view = nullptr;
-  CMainFrame* frame = nullptr;
+  FrameLog* frame = nullptr;
   std::shared_ptr<CAdoDatabase> database;  // the session the run uses
   std::shared_ptr<CLastSelect> lastSelect;
   std::string sql;  // the text as received, line breaks kept

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -16,8 +15,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/admin/AdminCommands.h"
+#include "app/admin/GenerateSqlCommand.h"
 #include "app/browser/TolvaneView.h"
 #include "controls/ProgressStatusBar.h"
+#include "app/connection/ConnectionCommands.h"
 #include "app/connection/DbSelectBar.h"
 #include "app/execution/ResultView.h"
 #include "app/execution/SqlHistory.h"
@@ -99,19 +101,20 @@ constexpr int kToolBarButtons[] = {ID_SQL_NEW,    ID_SQL_SAVE,     ID_SQL_SAVE_A
                                    ID_SQL_STOP, 0,             ID_APP_NEW_INSTANCE, 0,               ID_FILE_PRINT,
                                    0,             ID_APP_ABOUT};
 
+// Logged when ending a run meant giving up its connection.
+constexpr const char* kRunAbandonedText = "サーバーが応答しないため、実行中のSQLを打ち切って接続を切断しました。";
+
 }  // namespace
 
-void SendLogText(CMainFrame* frame, const char* text) {
-  if (frame == nullptr) return;
-  const std::size_t length = text == nullptr ? 0 : std::strlen(text);
-  // The copy travels with the message and is freed once the frame has logged it.
-  std::string copy(length + 1, '\0');
-  if (length > 0) std::memcpy(copy.data(), text, length);
-  vantrel::ui::SendToUi([frame, &copy] { frame->OnCopyData(kCopyDataLogText, copy.data(), copy.size()); });
-}
-
 CMainFrame::CMainFrame(CTolvaneApp& app)
-    : m_app(app), m_document(new CTolvaneDoc(this)), m_database(std::make_shared<CAdoDatabase>()) {
+    : m_app(app),
+      m_document(new CTolvaneDoc(this)),
+      m_database(std::make_shared<CAdoDatabase>()),
+      // The selector bar goes into its tool bar when the bars are created.
+      m_dbSelectBar(new CDbSelectBar(this)),
+      m_connection(std::make_unique<CConnectionCommands>(*this, m_dbSelectBar)),
+      m_admin(std::make_unique<CAdminCommands>(*this, *m_connection)),
+      m_generator(std::make_unique<CGenerateSqlCommand>(*this)) {
   m_router = new vantrel::docview::CommandRouter(this, this);
   m_router->SetFrame(this);
   m_router->SetApplication(&m_app);
@@ -214,7 +217,6 @@ bool CMainFrame::CreateBars() {
   m_selectorBar = new QToolBar(QString::fromUtf8("データベース"), this);
   m_selectorBar->setObjectName("DbSelectBar");
   m_selectorBar->addWidget(new QLabel(QString::fromUtf8("データベース"), m_selectorBar));
-  m_dbSelectBar = new CDbSelectBar(m_selectorBar);
   m_selectorBar->addWidget(m_dbSelectBar);
   addToolBar(Qt::TopToolBarArea, m_selectorBar);
   for (int id : {IDC_DBSELECT_LIST, IDC_DBSELECT_SELECT, IDC_DBSELECT_MASTER, IDC_DBSELECT_REFRESH}) {
@@ -271,13 +273,14 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::InstallHandlers() {
-  SetCommandHandler(ID_FILE_CONNECT, [this] { OnFileConnect(); });
-  SetCommandHandler(ID_FILE_DISCONNECT, [this] { OnFileDisconnect(); });
-  SetCommandHandler(IDC_DBSELECT_SELECT, [this] { OnDbSelect(); });
-  SetCommandHandler(IDC_DBSELECT_MASTER, [this] { OnDbMaster(); });
-  SetCommandHandler(IDC_DBSELECT_REFRESH, [this] { OnDbRefresh(); });
+  CConnectionCommands& connection = *m_connection;
+  SetCommandHandler(ID_FILE_CONNECT, [&connection] { connection.OnFileConnect(); });
+  SetCommandHandler(ID_FILE_DISCONNECT, [&connection] { connection.OnFileDisconnect(); });
+  SetCommandHandler(IDC_DBSELECT_SELECT, [&connection] { connection.OnDbSelect(); });
+  SetCommandHandler(IDC_DBSELECT_MASTER, [&connection] { connection.OnDbMaster(); });
+  SetCommandHandler(IDC_DBSELECT_REFRESH, [&connection] { connection.OnDbRefresh(); });
   SetCommandHandler(ID_SQL_NEW, [this] { m_document->UpdateAllViews(nullptr, HINT_NEW_SQL); });
-  SetCommandHandler(ID_VIEW_REFRESH_ALL, [this] { OnDbRefresh(); });
+  SetCommandHandler(ID_VIEW_REFRESH_ALL, [&connection] { connection.OnDbRefresh(); });
   SetCommandHandler(ID_TOOL_SQL_HISTORY, [this] {
     CSqlHistoryDlg dialog(this, m_arrHistory);
     dialog.exec();
@@ -294,11 +297,11 @@ void CMainFrame::InstallHandlers() {
     }
   });
   SetCommandHandler(ID_HELP, [this] { OnHelp(); });
-  SetCommandHandler(ID_TOOL_BACKUP_DB, [this] { OnBackupDatabase(); });
-  SetCommandHandler(ID_TOOL_RESTORE_DB, [this] { OnRestoreDatabase(); });
-  SetCommandHandler(ID_TOOL_DROP_DB, [this] { OnDropDatabase(); });
-  SetCommandHandler(ID_TOOL_GENERATE_SQL, [this] { OnGenerateSql(); });
-  m_showGeneratedSql = [](CMainFrame& frame) { frame.ShowGeneratedSql(); };
+  CAdminCommands& admin = *m_admin;
+  SetCommandHandler(ID_TOOL_BACKUP_DB, [&admin] { admin.OnBackupDatabase(); });
+  SetCommandHandler(ID_TOOL_RESTORE_DB, [&admin] { admin.OnRestoreDatabase(); });
+  SetCommandHandler(ID_TOOL_DROP_DB, [&admin] { admin.OnDropDatabase(); });
+  SetCommandHandler(ID_TOOL_GENERATE_SQL, [this] { m_generator->OnGenerateSql(); });
   SetCommandHandler(ID_APP_EXIT, [this] { close(); });
   SetCommandHandler(ID_NEXT_PANE, [this] { OnNextPane(1); });
   SetCommandHandler(ID_PREV_PANE, [this] { OnNextPane(-1); });
@@ -351,59 +354,55 @@ void CMainFrame::SetSearchText(const char* text) {
   m_searchPane->repaint();
 }
 
+CProgressStatusBar* CMainFrame::ProgressStatusBar() const { return qobject_cast<CProgressStatusBar*>(statusBar()); }
+
 std::string CMainFrame::StatusMessage() const { return statusBar()->currentMessage().toStdString(); }
 
 std::string CMainFrame::SearchText() const { return m_searchPane == nullptr ? "" : m_searchPane->text().toStdString(); }
 
 bool CMainFrame::AddHistory(const char* sql) { return AddSqlHistory(m_arrHistory, sql == nullptr ? "" : sql); }
 
-void CMainFrame::OnCopyData(unsigned long dataKind, const void* data, std::size_t size) {
-  if (dataKind != kCopyDataLogText || data == nullptr || size == 0) return;
-  const char* text = static_cast<const char*>(data);
-  // The text ends at its first zero, never beyond the record.
-  AddLog(std::string(text, strnlen(text, size)).c_str());
+bool CMainFrame::EndSqlRun() {
+  if (m_resultView->StopSqlExecThread()) return true;
+  OnSqlRunAbandoned(kRunAbandonedText);
+  return false;
 }
 
-void CMainFrame::OnThreadMessage(std::intptr_t wParam, const char* text) {
-  if (wParam != 0) {
-    AddLog(text);
-  } else {
-    SetStatusMessage(text);
-  }
+void CMainFrame::OnSqlRunAbandoned(const char* reason, vantrel::docview::View* sender) {
+  RenewSession();
+  CSettings& settings = m_app.Settings();
+  settings.m_database.clear();
+  settings.m_password.clear();
+  settings.m_server.clear();
+  settings.m_user.clear();
+  m_document->UpdateAllViews(sender, HINT_DISCONNECT);
+  m_document->SetTitle(CTolvaneDoc::kDisconnectedTitle);
+  AddLog(reason);
 }
 
-void CMainFrame::OnGenerateEnd() {
-  m_generateThread.Finish();
-  SetStatusMessage("完了");
-  if (m_showGeneratedSql) m_showGeneratedSql(*this);
+void CMainFrame::RenewSession() {
+  auto fresh = std::make_shared<CAdoDatabase>();
+  fresh->Create();
+  fresh->SetODBCType(m_database->GetODBCType());
+  m_database = std::move(fresh);
 }
 
-void CMainFrame::OnDbListEnd() { ReleaseDbListThread(); }
+bool CMainFrame::OnConnectionLost() { return m_connection->OnConnectionLost(); }
 
-void CMainFrame::ReleaseDbListThread() {
-  m_dbListThread.Finish();
-  m_pDbListParam.reset();
-}
+void CMainFrame::UpdateCommandStates() { m_router->UpdateCommandStates(); }
 
-void CMainFrame::PostDbListEnd(const DBLISTTHREADPARAM& param) {
-  CMainFrame* frame = param.frame;
-  std::weak_ptr<int> alive = param.frameAlive;
-  vantrel::ui::PostToUi([frame, alive] {
-    if (alive.lock()) frame->OnDbListEnd();
-  });
-}
+bool CMainFrame::IsBusy() const { return IsDbListWorkerRunning() || m_generator->IsHeld(); }
 
-void CMainFrame::PostGenerateEnd() {
-  std::weak_ptr<int> alive = m_alive;
-  vantrel::ui::PostToUi([this, alive] {
-    if (alive.lock()) OnGenerateEnd();
-  });
-}
-
-bool CMainFrame::IsBusy() const {
-  return m_pDbListParam != nullptr || m_generateThread.IsHeld() || m_serverStatementThread.IsHeld() ||
+bool CMainFrame::IsDbListWorkerRunning() const {
+  // A backup, restore, drop or table export under way holds the session like
+  // a list worker.
+  return m_connection->IsDbListHeld() || m_admin->IsServerStatementRunning() ||
          (m_treeView != nullptr && m_treeView->IsExportRunning());
 }
+
+bool CMainFrame::IsSqlRunHeld() const { return m_resultView != nullptr && m_resultView->IsExecThreadHeld(); }
+
+bool CMainFrame::ExecuteCommand(int id) { return m_router->Execute(id); }
 
 bool CMainFrame::IsSqlServerLike() const {
   const eDBType type = m_database->DBType();
@@ -412,22 +411,15 @@ bool CMainFrame::IsSqlServerLike() const {
 
 CommandAvailabilityInput CMainFrame::AvailabilityInput() const {
   CommandAvailabilityInput input;
-  // A backup, restore, drop or table export under way holds the session like
-  // a list worker.
-  input.dbListWorker =
-      m_pDbListParam != nullptr || m_serverStatementThread.IsHeld() || m_treeView->IsExportRunning();
-  input.generatorWorker = m_generateThread.IsHeld();
+  input.dbListWorker = IsDbListWorkerRunning();
+  input.generatorWorker = m_generator->IsHeld();
   input.connected = m_database->IsConnected();
   input.sqlServerLike = IsSqlServerLike();
-  input.selectionMode = m_bDbSelectMode;
+  input.selectionMode = m_connection->IsDbSelectMode();
   input.title = m_document->GetTitle();
   input.sqlRunning = m_resultView->IsRunInProgress();
   input.exportRunning = m_treeView->CanStopExport();
   return input;
-}
-
-CMainFrame* CMainFrame::FromWidget(const QWidget* widget) {
-  return widget == nullptr ? nullptr : qobject_cast<CMainFrame*>(widget->window());
 }
 
 void CMainFrame::OnIdleUpdate() {
@@ -531,9 +523,10 @@ void CMainFrame::OnDestroy() {
   const CWorkerThread::Clock::time_point deadline = CWorkerThread::Clock::now() + CResultView::kStopWait;
   bool sessionGivenUp = !m_resultView->StopSqlExecThread(deadline);
   if (!m_treeView->EndExport(deadline)) sessionGivenUp = true;
-  if (m_pDbListParam) m_pDbListParam->stop = true;
-  StopGenerator();
-  for (CWorkerThread* worker : {&m_serverStatementThread, &m_generateThread, &m_dbListThread}) {
+  m_connection->StopDbListThread();
+  m_generator->StopGenerator();
+  for (CWorkerThread* worker :
+       {&m_admin->ServerStatementThread(), &m_generator->Thread(), &m_connection->DbListThread()}) {
     if (!worker->IsHeld()) continue;
     const std::shared_ptr<CAdoDatabase> database = m_database;
     const auto cancelStopped = CWorkerThread::RepeatInBackground(
@@ -548,7 +541,8 @@ void CMainFrame::OnDestroy() {
       sessionGivenUp = true;
     }
   }
-  m_pDbListParam.reset();
+  // The list worker's record goes with it, finished or given up.
+  m_connection->OnDbListEnd();
 
   if (m_database->IsConnected()) {
     // A session given up stays with its worker, which frees it if it ever returns.

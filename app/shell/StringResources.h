@@ -1,6 +1,6 @@
 #pragma once
 // The program's numbered texts, loaded by number where a caller logs one
-// (CMainFrame::AddLog(unsigned)). Any thread.
+// (FrameLog::AddLog(unsigned)). Any thread.
 
 #include <string>
 #include <string_view>

@@ -58,6 +58,8 @@ CTolvaneApp::~CTolvaneApp() {
   }
 }
 
+FrameServices* CTolvaneApp::Services() const { return m_mainFrame.get(); }
+
 CTolvaneApp* CTolvaneApp::Current() { return g_currentApp; }
 
 void CTolvaneApp::RemoveLeftovers() const {

@@ -18,6 +18,7 @@
 #include "platform/docview/CommandTarget.h"
 
 class CMainFrame;
+class FrameServices;
 
 class CTolvaneApp : public vantrel::docview::CommandTarget {
  public:
@@ -42,6 +43,8 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
   bool InitInstance();
   // The main frame from InitInstance until ExitInstance, or null.
   CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+  // The same window as the parts see it, or null.
+  FrameServices* Services() const;
 
   // Reads the settings record from the settings file; missing keys give their defaults.
   void LoadSettings();

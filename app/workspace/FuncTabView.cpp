@@ -11,10 +11,9 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "app/execution/ResultView.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/FrameServices.h"
 #include "app/shell/Hints.h"
-#include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
 #include "app/workspace/PropertyTab.h"
@@ -112,7 +111,7 @@ bool CFuncTabView::NewSqlTab() {
   editor->SetLineShow(1);
   editor->SetFont(m_font);
   // While a worker has the session the editors are locked; a new one too.
-  const CMainFrame* frame = Frame();
+  const FrameServices* frame = Frame();
   editor->setEnabled(frame == nullptr || !frame->IsBusy());
   const std::string title = "SQL(" + std::to_string(m_nSqlNo) + ")";
   ++m_nSqlNo;
@@ -186,22 +185,22 @@ void CFuncTabView::EnableSqlTabs(bool enable) {
   }
 }
 
-CMainFrame* CFuncTabView::Frame() const { return CMainFrame::FromWidget(this); }
+FrameServices* CFuncTabView::Frame() const { return FrameServices::FromWidget(this); }
 
 CAdoDatabase* CFuncTabView::Database() const {
-  const CMainFrame* frame = Frame();
+  const FrameServices* frame = Frame();
   return frame != nullptr ? frame->GetDatabase() : nullptr;
 }
 
 bool CFuncTabView::DbListWorkerRunning() const {
-  const CMainFrame* frame = Frame();
-  return frame != nullptr && frame->AvailabilityInput().dbListWorker;
+  const FrameServices* frame = Frame();
+  return frame != nullptr && frame->IsDbListWorkerRunning();
 }
 
 bool CFuncTabView::SessionInUse() const {
-  const CMainFrame* frame = Frame();
+  const FrameServices* frame = Frame();
   if (frame == nullptr) return false;
-  return frame->IsBusy() || (frame->ResultView() != nullptr && frame->ResultView()->IsExecThreadHeld());
+  return frame->IsBusy() || frame->IsSqlRunHeld();
 }
 
 void CFuncTabView::ShowTableInfo(const char* name) {

@@ -28,7 +28,7 @@
 
 class CAdoDatabase;
 class CHwndTabCtrl;
-class CMainFrame;
+class FrameServices;
 class CPropertyTab;
 class CSqlEditCtrl;
 class QMenu;
@@ -123,7 +123,7 @@ class CFuncTabView : public QWidget, public vantrel::docview::View {
   void SaveSqlTab(bool saveAs);
   void OnContextMenu(const QPoint& stripPoint);
 
-  CMainFrame* Frame() const;
+  FrameServices* Frame() const;
   CAdoDatabase* Database() const;
   // True while another thread may be using the session.
   bool SessionInUse() const;

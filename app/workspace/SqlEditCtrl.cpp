@@ -22,8 +22,8 @@
 #include <QTextCursor>
 
 #include "app/shell/CommandIds.h"
+#include "app/shell/FrameServices.h"
 #include "app/shell/Hints.h"
-#include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
 #include "app/workspace/SqlFile.h"
@@ -36,7 +36,6 @@
 #include "db/ReservedWords.h"
 #include "platform/core/BaseFolder.h"
 #include "platform/core/ExecuteEvent.h"
-#include "platform/docview/CommandRouter.h"
 #include "platform/docview/View.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/FileChooser.h"
@@ -93,15 +92,15 @@ void RunBeside(const std::function<void()>& work,
   worker.join();
 }
 
-CMainFrame* Frame() {
+FrameServices* Frame() {
   CTolvaneApp* app = CTolvaneApp::Current();
-  return app != nullptr ? app->MainFrame() : nullptr;
+  return app != nullptr ? app->Services() : nullptr;
 }
 
 // How the connected back end reads SQL; the most permissive reading when
 // there is none.
 kormdb::SqlDialect SessionDialect() {
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
   return db != nullptr && db->IsConnected() ? db->Dialect() : kormdb::SqlDialect::Any;
 }
@@ -200,7 +199,7 @@ void CSqlEditCtrl::Run(const QString& sql) {
       text += c;
     }
   }
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   if (frame == nullptr) return;
   // The history keeps the text even when the run is then refused (one is
   // already in progress, no connection).
@@ -647,8 +646,8 @@ void CSqlEditCtrl::keyPressEvent(QKeyEvent* event) {
   }
   // Escape stops a run in progress once no completion list is open.
   if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_wndTemplateList->isVisible()) {
-    CMainFrame* frame = CMainFrame::FromWidget(this);
-    if (frame != nullptr && frame->Router()->Execute(ID_SQL_STOP)) {
+    FrameServices* frame = FrameServices::FromWidget(this);
+    if (frame != nullptr && frame->ExecuteCommand(ID_SQL_STOP)) {
       event->accept();
       return;
     }
@@ -707,7 +706,7 @@ void CSqlEditCtrl::closeEvent(QCloseEvent* event) {
 // ---- colouring and clipboard --------------------------------------------
 
 void CSqlEditCtrl::UpdateKeywords() {
-  CMainFrame* frame = Frame();
+  FrameServices* frame = Frame();
   const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
   const int set = db != nullptr && db->IsConnected() && db->DBType() == DB_SQLSERVER ? 0 : 1;
   m_highlighter->SetDialect(SessionDialect());

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/admin/AdminCommands.h"
 #include "app/admin/BackupDlg.h"
 #include "app/admin/CheckListCtrl.h"
 #include "app/admin/DatabaseEraserDlg.h"
@@ -144,7 +145,7 @@ TEST_F(BackupTest, ClosingTheWindowDuringAStatementEndsIt) {
   OnceStatementSent([this] { Close(); });
   EXPECT_TRUE(Run(ID_TOOL_BACKUP_DB));
   EXPECT_FALSE(Frame().isVisible());
-  EXPECT_FALSE(Frame().IsServerStatementRunning());
+  EXPECT_FALSE(Frame().Admin().IsServerStatementRunning());
   EXPECT_EQ(Log().find("のバックアップ"), std::string::npos);
 }
 

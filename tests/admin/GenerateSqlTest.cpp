@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "app/admin/CheckListCtrl.h"
+#include "app/admin/GenerateSqlCommand.h"
 #include "app/admin/GenerateSqlDlg.h"
 #include "app/admin/GeneratedSqlDlg.h"
 #include "app/admin/BackupDlg.h"
@@ -179,7 +180,7 @@ TEST_F(GenerateSqlTest, CommandGeneratesShowsAndSavesTheScript) {
   const std::size_t logged = Log().size();
   EXPECT_TRUE(Run(ID_TOOL_GENERATE_SQL));
   EXPECT_TRUE(m_modalSeen);
-  EXPECT_EQ(Frame().m_arrGenerateProcedures, std::vector<std::string>{"p1"});
+  EXPECT_EQ(Frame().Generator().m_arrGenerateProcedures, std::vector<std::string>{"p1"});
 
   const std::string saved = m_temp / "再現.sql";
   std::string shown;
@@ -208,7 +209,7 @@ TEST_F(GenerateSqlTest, CommandGeneratesShowsAndSavesTheScript) {
     closed = true;
   });
   ASSERT_TRUE(WaitFor([&] { return closed; }));
-  EXPECT_EQ(Frame().m_strGeneratedSql, expected);
+  EXPECT_EQ(Frame().Generator().m_strGeneratedSql, expected);
   EXPECT_EQ(shown, WithoutCr(expected));
   EXPECT_EQ(Log().substr(logged),
             "(1/2) T テーブルの SQL生成中\r\n(2/2) O'Brien 表 テーブルの SQL生成中\r\n"
@@ -289,7 +290,7 @@ TEST_F(GenerateSqlTest, ClosingTheWindowStopsAWaitingWorker) {
   }
   Close();
   EXPECT_FALSE(Frame().isVisible());
-  EXPECT_FALSE(Frame().GenerateThread().IsHeld());
+  EXPECT_FALSE(Frame().Generator().Thread().IsHeld());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

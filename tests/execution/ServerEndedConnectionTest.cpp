@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/browser/TolvaneView.h"
+#include "app/connection/ConnectionCommands.h"
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/ResultView.h"
 #include "app/shell/CommandIds.h"
@@ -113,7 +114,7 @@ TEST_P(ServerEndedConnectionTest, TheFrameDisconnectsAndTheSameLoginConnectsAgai
   ASSERT_TRUE(WaitFor([this] { return Disconnected(); })) << Log();
 
   const std::string log = Log().substr(logBefore);
-  const std::string lost = std::string(CMainFrame::kConnectionLostText) + "\r\n";
+  const std::string lost = std::string(CConnectionCommands::kConnectionLostText) + "\r\n";
   const std::size_t lostAt = log.find(lost);
   ASSERT_NE(lostAt, std::string::npos) << log;
   // The lost line follows the driver's error and leads into the disconnect.

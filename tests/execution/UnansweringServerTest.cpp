@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/connection/ConnectionCommands.h"
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/ResultView.h"
 #include "app/shell/Hints.h"
@@ -214,7 +215,7 @@ const Case kCases[] = {
        // The connect command is offered only while disconnected; the
        // procedure itself replaces a connection.
        t.AnswerLogin(FileLogin(file));
-       EXPECT_TRUE(t.Frame().ConnectDatabase());
+       EXPECT_TRUE(t.Frame().Connection().ConnectDatabase());
      },
      [](UnansweringServerTest& t) {
        CMainFrame& frame = t.Frame();

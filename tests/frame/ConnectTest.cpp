@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 
+#include "app/connection/ConnectionCommands.h"
 #include "app/connection/DbSelectBar.h"
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/ResultView.h"
@@ -100,7 +101,7 @@ TEST_F(ConnectTest, DatabaseFileThroughTheLoginDialog) {
 
   // Connecting again to the same place with another password does nothing.
   AnswerLogin(FileLogin(file, "other"));
-  EXPECT_TRUE(frame.ConnectDatabase());
+  EXPECT_TRUE(frame.Connection().ConnectDatabase());
   EXPECT_EQ(Log(), "接続が完了しました\r\n");
   EXPECT_EQ(m_app->Settings().m_password, kPassword);
 
@@ -141,7 +142,7 @@ TEST_F(ConnectTest, DisconnectAndReconnectEndARunInProgress) {
       {"disconnect", [&] { EXPECT_TRUE(Run(ID_FILE_DISCONNECT)); }},
       {"connect elsewhere", [&] {
          AnswerLogin(FileLogin(MakeSample2()));
-         EXPECT_TRUE(frame.ConnectDatabase());
+         EXPECT_TRUE(frame.Connection().ConnectDatabase());
        }},
   };
   for (const auto& [name, replace] : ways) {

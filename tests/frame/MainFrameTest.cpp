@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "app/admin/GenerateSqlCommand.h"
 #include "app/browser/TolvaneView.h"
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/ResultView.h"
@@ -206,8 +207,8 @@ TEST_F(FrameTest, WorkerMessagesReachTheLogOrTheStatus) {
 
   // The generator's end without a generator: the status says so all the same.
   bool shown = false;
-  frame.m_showGeneratedSql = [&shown](CMainFrame&) { shown = true; };
-  frame.OnGenerateEnd();
+  frame.Generator().m_showGeneratedSql = [&shown](CGenerateSqlCommand&) { shown = true; };
+  frame.Generator().OnGenerateEnd();
   EXPECT_EQ(frame.StatusMessage(), "完了");
   EXPECT_TRUE(shown);
 }

@@ -1,6 +1,4 @@
-// The main frame's administration commands: backup, restore and drop of
-// databases. Their statements run on a worker while the window keeps
-// painting; the busy state keeps the session to them until they end.
+#include "app/admin/AdminCommands.h"
 
 #include <atomic>
 #include <filesystem>
@@ -17,12 +15,12 @@
 #include "app/admin/BackupDlg.h"
 #include "app/admin/DatabaseEraserDlg.h"
 #include "app/admin/RestoreDlg.h"
+#include "app/connection/ConnectionCommands.h"
 #include "app/connection/DbSelectBar.h"
-#include "app/shell/MainFrame.h"
+#include "app/shell/FrameServices.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneDoc.h"
 #include "db/AdoDatabase.h"
-#include "platform/docview/CommandRouter.h"
 #include "platform/ui/UiThread.h"
 
 namespace {
@@ -40,14 +38,17 @@ bool CopyIfAbsent(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool CMainFrame::RunServerStatement(const std::string& sql, std::string& error, std::function<void()> before,
+CAdminCommands::CAdminCommands(FrameServices& frame, CConnectionCommands& connection)
+    : m_frame(frame), m_connection(connection) {}
+
+bool CAdminCommands::RunServerStatement(const std::string& sql, std::string& error, std::function<void()> before,
                                     std::function<void()> after) {
   struct Outcome {
     std::atomic<bool> done{false};
     std::string error;
   };
   auto outcome = std::make_shared<Outcome>();
-  const std::shared_ptr<CAdoDatabase> database = m_database;
+  const std::shared_ptr<CAdoDatabase> database = m_frame.SharedDatabase();
   std::string startError;
   const bool started = m_serverStatementThread.Start(
       [database, outcome, sql, before = std::move(before), after = std::move(after)] {
@@ -66,29 +67,29 @@ bool CMainFrame::RunServerStatement(const std::string& sql, std::string& error, 
     error = FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, startError);
     return true;
   }
-  m_router->UpdateCommandStates();
+  m_frame.UpdateCommandStates();
   while (m_serverStatementThread.IsHeld() && !outcome->done.load()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   // The window closed meanwhile and finished or gave up the statement.
-  if (!m_serverStatementThread.IsHeld() || m_destroyed) return false;
+  if (!m_serverStatementThread.IsHeld() || m_frame.IsStopping()) return false;
   m_serverStatementThread.Finish();
-  m_router->UpdateCommandStates();
+  m_frame.UpdateCommandStates();
   error = outcome->error;
   return true;
 }
 
-void CMainFrame::OnBackupDatabase() {
+void CAdminCommands::OnBackupDatabase() {
   if (IsServerStatementRunning()) return;
-  CBackupDlg dialog(this, m_document->GetTitle());
+  CBackupDlg dialog(m_frame.Window(), m_frame.GetDocument()->GetTitle());
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string database = dialog.DatabaseName();
   const std::string path = dialog.BackupPath();
 
-  if (!EndSqlRun()) return;
+  if (!m_frame.EndSqlRun()) return;
   const std::string sql = admin::BackupStatement(database, path);
-  AddLog(FormatText("\r\nデータベース %s をバックアップします\r\n", database).c_str());
-  AddLog(FormatStringResource(IDS_SQL_LOG_FORMAT, sql).c_str());
+  m_frame.AddLog(FormatText("\r\nデータベース %s をバックアップします\r\n", database).c_str());
+  m_frame.AddLog(FormatStringResource(IDS_SQL_LOG_FORMAT, sql).c_str());
   // The old file is kept beside, once: the server may overwrite it.
   auto keepOld = [path] {
     std::error_code error;
@@ -97,26 +98,26 @@ void CMainFrame::OnBackupDatabase() {
   std::string failure;
   if (!RunServerStatement(sql, failure, keepOld)) return;
   if (!failure.empty()) {
-    AddLog(failure.c_str());
-    AddLog(FormatText("%s のバックアップに失敗しました。", database).c_str());
+    m_frame.AddLog(failure.c_str());
+    m_frame.AddLog(FormatText("%s のバックアップに失敗しました。", database).c_str());
     return;
   }
-  StartDbListThread();
-  AddLog(FormatText("%s のバックアップを完了しました。", database).c_str());
+  m_connection.StartDbListThread();
+  m_frame.AddLog(FormatText("%s のバックアップを完了しました。", database).c_str());
 }
 
-void CMainFrame::OnRestoreDatabase() {
+void CAdminCommands::OnRestoreDatabase() {
   if (IsServerStatementRunning()) return;
-  CRestoreDlg dialog(this);
+  CRestoreDlg dialog(m_frame.Window());
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string database = dialog.DatabaseName();
   const admin::RestorePlan plan =
       admin::MakeRestorePlan(dialog.BackupFile(), database, dialog.RestoreFolder());
 
-  if (!EndSqlRun()) return;
+  if (!m_frame.EndSqlRun()) return;
   const std::string sql = admin::RestoreStatement(database, plan);
-  AddLog(FormatText("\r\n%s を復元します\r\n", database).c_str());
-  AddLog(FormatStringResource(IDS_SQL_LOG_FORMAT, sql).c_str());
+  m_frame.AddLog(FormatText("\r\n%s を復元します\r\n", database).c_str());
+  m_frame.AddLog(FormatStringResource(IDS_SQL_LOG_FORMAT, sql).c_str());
   // The copy and its removal run beside the statement, as a backup file may
   // be large. Only a working copy made here is removed afterwards: a file
   // that already had its name (the backup itself, for one) is the user's.
@@ -129,28 +130,28 @@ void CMainFrame::OnRestoreDatabase() {
   std::string failure;
   if (!RunServerStatement(sql, failure, copy, removeCopy)) return;
   if (!failure.empty()) {
-    AddLog(failure.c_str());
-    AddLog(FormatText("%s の復元に失敗しました。", database).c_str());
+    m_frame.AddLog(failure.c_str());
+    m_frame.AddLog(FormatText("%s の復元に失敗しました。", database).c_str());
     return;
   }
-  StartDbListThread();
-  AddLog(FormatText("%s の復元を完了しました。", database).c_str());
+  m_connection.StartDbListThread();
+  m_frame.AddLog(FormatText("%s の復元を完了しました。", database).c_str());
 }
 
-void CMainFrame::OnDropDatabase() {
+void CAdminCommands::OnDropDatabase() {
   if (IsServerStatementRunning()) return;
-  if (m_dbSelectBar == nullptr) return;
+  if (m_connection.DbSelectBar() == nullptr) return;
   // The dialog may ask the session for the list.
-  if (!EndSqlRun()) return;
-  CDatabaseEraserDlg dialog(this, m_database.get(), m_dbSelectBar->Names());
+  if (!m_frame.EndSqlRun()) return;
+  CDatabaseEraserDlg dialog(m_frame.Window(), m_frame.GetDatabase(), m_connection.DbSelectBar()->Names());
   if (dialog.exec() != QDialog::Accepted) return;
   for (const std::string& name : dialog.DatabaseNames()) {
-    AddLog(FormatText("\r\nデータベース %s を削除します\r\n", name).c_str());
+    m_frame.AddLog(FormatText("\r\nデータベース %s を削除します\r\n", name).c_str());
     const std::string sql = admin::DropStatement(name);
-    AddLog(FormatStringResource(IDS_SQL_LOG_FORMAT, sql).c_str());
+    m_frame.AddLog(FormatStringResource(IDS_SQL_LOG_FORMAT, sql).c_str());
     std::string failure;
     if (!RunServerStatement(sql, failure)) return;
-    if (!failure.empty()) AddLog(failure.c_str());
+    if (!failure.empty()) m_frame.AddLog(failure.c_str());
   }
-  StartDbListThread();
+  m_connection.StartDbListThread();
 }
