@@ -132,12 +132,7 @@ bool CResultView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CResultView::WaitForCancel(CWorkerThread::Clock::time_point deadline) {
-  if (!m_cancelStopped) return;
-  const auto stopped = m_cancelStopped;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CWorkerThread::Clock::now());
-  vantrel::ui::WaitProcessingUiCalls([&stopped] { return stopped->load(); },
-                                     std::max(left, std::chrono::milliseconds(0)));
-  m_cancelStopped.reset();
+  CWorkerThread::WaitForRepeatStopped(m_cancelStopped, deadline);
 }
 
 void CResultView::CancelRunInBackground() {

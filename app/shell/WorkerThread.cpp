@@ -126,3 +126,13 @@ std::shared_ptr<const std::atomic<bool>> CWorkerThread::RepeatInBackground(
   }
   return stopped;
 }
+
+void CWorkerThread::WaitForRepeatStopped(std::shared_ptr<const std::atomic<bool>>& stopped,
+                                         Clock::time_point deadline) {
+  if (!stopped) return;
+  // A copy: the calls processed meanwhile may replace the caller's flag.
+  const std::shared_ptr<const std::atomic<bool>> flag = stopped;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  vantrel::ui::WaitProcessingUiCalls([&flag] { return flag->load(); }, std::max(left, std::chrono::milliseconds(0)));
+  stopped.reset();
+}

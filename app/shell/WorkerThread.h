@@ -67,6 +67,9 @@ class CWorkerThread {
                                                                      std::shared_ptr<const std::atomic<bool>> done,
                                                                      std::chrono::milliseconds period,
                                                                      std::chrono::milliseconds limit);
+  // Waits (processing UI calls) until the flag RepeatInBackground returned is
+  // set or deadline has passed, then lets go of it; nothing for a null flag.
+  static void WaitForRepeatStopped(std::shared_ptr<const std::atomic<bool>>& stopped, Clock::time_point deadline);
 
  private:
   struct State {

@@ -33,6 +33,7 @@
 #include "platform/core/ExecuteEvent.h"
 #include "platform/core/TextCodec.h"
 #include "platform/docview/CommandState.h"
+#include "tests/editor/EditorTest.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/FolderFiles.h"
 #include "tests/support/QtTestApp.h"
@@ -54,25 +55,10 @@ using vantrel::test::ScriptedDialogs;
 using vantrel::test::TempFolder;
 using vantrel::test::WriteBytes;
 
-class SqlEditCtrlTest : public ::testing::Test {
+class SqlEditCtrlTest : public vantrel::test::EditorTest {
  protected:
-  static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
-
-  void SetUp() override {
-    QtTestApp::Create();
-    vantrel::test::UseHome(m_env, m_temp);
-    m_editor = std::make_unique<CSqlEditCtrl>();
-    m_editor->SetLineShow(1);
-    m_editor->resize(500, 300);
-    m_editor->show();
-    m_editor->activateWindow();
-    m_editor->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
-  }
-
   void TearDown() override {
-    if (m_editor) m_editor->SetModified(false);
-    m_editor.reset();
+    EditorTest::TearDown();
     if (m_app) m_app->ExitInstance();
     m_app.reset();
   }
@@ -141,11 +127,7 @@ class SqlEditCtrlTest : public ::testing::Test {
     m_editor->setTextCursor(cursor);
   }
 
-  TempFolder m_temp;
-  ScopedEnvironment m_env;
-  ScriptedDialogs m_dialogs;
   std::unique_ptr<CTolvaneApp> m_app;
-  std::unique_ptr<CSqlEditCtrl> m_editor;
 };
 
 // ---- running ------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "controls/EditorText.h"
 #include "platform/core/TextCodec.h"
 #include "platform/docview/CommandState.h"
+#include "tests/editor/EditorTest.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/support/FolderFiles.h"
 #include "tests/support/QtTestApp.h"
@@ -36,27 +37,8 @@ namespace {
 
 using vantrel::test::QtTestApp;
 
-class SqlEditorLargeTextTest : public ::testing::Test {
+class SqlEditorLargeTextTest : public vantrel::test::EditorTest {
  protected:
-  static void SetUpTestSuite() { vantrel::test::UseOwnRuntimeFolder(); }
-
-  void SetUp() override {
-    QtTestApp::Create();
-    vantrel::test::UseHome(m_env, m_temp);
-    m_editor = std::make_unique<CSqlEditCtrl>();
-    m_editor->SetLineShow(1);
-    m_editor->resize(500, 300);
-    m_editor->show();
-    m_editor->activateWindow();
-    m_editor->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
-  }
-
-  void TearDown() override {
-    m_editor->SetModified(false);
-    m_editor.reset();
-  }
-
   // Processes events until done holds; false after a minute without.
   static bool WaitFor(const std::function<bool()>& done) {
     QElapsedTimer clock;
@@ -102,10 +84,6 @@ class SqlEditorLargeTextTest : public ::testing::Test {
     return state.IsEnabled();
   }
 
-  vantrel::test::TempFolder m_temp;
-  vantrel::test::ScopedEnvironment m_env;
-  vantrel::test::ScriptedDialogs m_dialogs;
-  std::unique_ptr<CSqlEditCtrl> m_editor;
 };
 
 std::string RepeatLines(const std::string& line, int count) {
