@@ -9,6 +9,13 @@ CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent) {
   m_expandConnection = connect(this, &QTreeWidget::itemExpanded, this, [this] {
     if (!m_searching) CancelSearch();
   });
+  // A branch closed or an item gone may take the search's place away.
+  m_collapseConnection = connect(this, &QTreeWidget::itemCollapsed, this, [this] {
+    if (!m_searching) CancelSearch();
+  });
+  m_removeConnection = connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] {
+    if (!m_searching) CancelSearch();
+  });
 }
 
 CTreeCtrlEx::~CTreeCtrlEx() {
@@ -16,6 +23,8 @@ CTreeCtrlEx::~CTreeCtrlEx() {
   // reach a search that no longer exists.
   disconnect(m_selectionConnection);
   disconnect(m_expandConnection);
+  disconnect(m_collapseConnection);
+  disconnect(m_removeConnection);
 }
 
 void CTreeCtrlEx::CancelSearch() {

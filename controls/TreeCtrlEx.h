@@ -3,8 +3,8 @@
 // typed characters collect in a search text and the selection jumps to the
 // first item, from the current one onward (its following siblings and their
 // descendants), whose label begins with that text. A click, a wheel turn, an
-// expansion by the user, a selection change by the user, focus loss or a key
-// that cannot be searched for ends the search. Derived classes show the
+// expansion or collapse, a selection change by the user, an item removed,
+// focus loss or a key that cannot be searched for ends the search. Derived classes show the
 // search text by overriding ChangeIncrementBuffer. UI thread only.
 
 #include <string>
@@ -52,4 +52,6 @@ class CTreeCtrlEx : public QTreeWidget {
   bool m_searching = false;
   QMetaObject::Connection m_selectionConnection;
   QMetaObject::Connection m_expandConnection;
+  QMetaObject::Connection m_collapseConnection;
+  QMetaObject::Connection m_removeConnection;
 };

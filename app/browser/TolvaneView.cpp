@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <QCollator>
+#include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -42,6 +44,24 @@ int CompareNoCase(const std::string& a, const std::string& b) {
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Names as a Japanese user orders them: two ASCII names as before (ASCII
+// letters folded, bytes otherwise); any other pair by the Japanese collation
+// with width and case ignored (Ａ with A, ｱ with ア), ties by the bytes.
+int CompareNames(const std::string& a, const std::string& b) {
+  if (IsAscii(a) && IsAscii(b)) return CompareNoCase(a, b);
+  static const QCollator collator = [] {
+    QCollator japanese(QLocale(QLocale::Japanese, QLocale::Japan));
+    japanese.setCaseSensitivity(Qt::CaseInsensitive);
+    return japanese;
+  }();
+  const int order = collator.compare(QString::fromStdString(a), QString::fromStdString(b));
+  return order != 0 ? (order < 0 ? -1 : 1) : CompareNoCase(a, b);
 }
 
 bool EndsWithSql(const std::string& name) {
@@ -266,7 +286,7 @@ int CTolvaneView::CompareTreeItems(const QTreeWidgetItem* item1, const QTreeWidg
     if (image1 < image2) return 1;
     if (image1 > image2) return -1;
   }
-  return CompareNoCase(TextOf(item1), TextOf(item2));
+  return CompareNames(TextOf(item1), TextOf(item2));
 }
 
 void CTolvaneView::SortChildren(QTreeWidgetItem* parent) {

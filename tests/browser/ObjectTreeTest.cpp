@@ -54,6 +54,18 @@ TEST_F(ObjectTreeTest, UnconnectedTreeShowsTheRootsAndTheSqlFolderSorted) {
   EXPECT_EQ(View().TablesRoot(), tree.currentItem());
 }
 
+TEST_F(ObjectTreeTest, JapaneseNamesSortAsAJapaneseUserExpects) {
+  // Width and case ignored (Ａ with a, ｱ with ア), Latin before kana before
+  // kanji; names equal so far keep the order of their bytes.
+  for (const char* file : {"亜.sql", "ｱ.sql", "b.sql", "あ.sql", "Ａ.sql", "ア.sql", "_x.sql", "A.sql"}) {
+    Touch(SqlFolder() / file);
+  }
+  for (const char* folder : {"ｶ", "か", "Ｚ"}) std::filesystem::create_directories(SqlFolder() / folder);
+  StartWithRecorder();
+  EXPECT_EQ(Children(View().SqlFilesRoot()),
+            (Names{"Ｚ", "か", "ｶ", "_x.sql", "A.sql", "Ａ.sql", "b.sql", "あ.sql", "ア.sql", "ｱ.sql", "亜.sql"}));
+}
+
 TEST_F(ObjectTreeTest, MissingSqlFolderLeavesTheRootEmptyWithoutAMessage) {
   StartWithRecorder();
   EXPECT_EQ(View().SqlFilesRoot()->childCount(), 0);
@@ -175,6 +187,19 @@ TEST_F(ObjectTreeTest, TypingSearchesAndShowsTheTextAndEveryRefillCancelsIt) {
     Frame().GetDocument()->UpdateAllViews(nullptr, hint);
     EXPECT_EQ(Frame().SearchText(), "") << hint;
   }
+
+  // Closing a branch or losing an item ends the search too.
+  Tree().setCurrentItem(View().TablesRoot());
+  QTest::keyClick(&Tree(), Qt::Key_W);
+  ASSERT_EQ(Frame().SearchText(), "Search : w");
+  Tree().collapseItem(View().TablesRoot());
+  EXPECT_EQ(Frame().SearchText(), "");
+  auto* gone = new QTreeWidgetItem(View().TablesRoot(), QStringList{QStringLiteral("gone")});
+  Tree().setCurrentItem(View().TablesRoot());
+  QTest::keyClick(&Tree(), Qt::Key_W);
+  ASSERT_EQ(Frame().SearchText(), "Search : w");
+  delete gone;
+  EXPECT_EQ(Frame().SearchText(), "");
 
   // The settings' switch turns the search off: letters move as in any tree.
   m_app->Settings().m_incrementalSearch = 0;
