@@ -361,7 +361,7 @@ QMenu* CSqlEditCtrl::CreateContextMenu(const QPoint& position) {
     const QString name = action->objectName();
     if (name != QLatin1String("edit-undo") && name != QLatin1String("edit-redo")) continue;
     // The standard entries undo one document step, a slice of a format.
-    action->disconnect();
+    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
     const bool undo = name == QLatin1String("edit-undo");
     connect(action, &QAction::triggered, this, [this, undo] { undo ? Undo() : Redo(); });
   }
