@@ -310,49 +310,35 @@ void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<Forma
       [this, progress, bottom] { m_formatSteps = {bottom, document()->availableUndoSteps(), progress->steps, false}; });
 }
 
-void CSqlEditCtrl::Undo() {
-  if (m_slice) return;
-  const FormatSteps steps = m_formatSteps;
-  if (steps.slices <= 1 || steps.undone || document()->availableUndoSteps() != steps.top) {
-    undo();
-    return;
-  }
-  RunSliced(
-      [this, steps] {
-        QElapsedTimer clock;
-        clock.start();
-        int before = 0;
-        do {
-          before = document()->availableUndoSteps();
-          undo();
-        } while (document()->availableUndoSteps() > steps.bottom && document()->availableUndoSteps() < before &&
-                 clock.elapsed() < kFormatSliceMs);
-        return document()->availableUndoSteps() <= steps.bottom || document()->availableUndoSteps() >= before;
-      },
-      [this] { m_formatSteps.undone = true; });
-}
+void CSqlEditCtrl::Undo() { StepFormat(true); }
 
-void CSqlEditCtrl::Redo() {
+void CSqlEditCtrl::Redo() { StepFormat(false); }
+
+void CSqlEditCtrl::StepFormat(bool back) {
   if (m_slice) return;
   const FormatSteps steps = m_formatSteps;
-  if (steps.slices <= 1 || !steps.undone || document()->availableUndoSteps() != steps.bottom ||
-      !document()->isRedoAvailable()) {
-    redo();
+  const bool whole = steps.slices > 1 && steps.undone != back &&
+                     document()->availableUndoSteps() == (back ? steps.top : steps.bottom) &&
+                     (back || document()->isRedoAvailable());
+  if (!whole) {
+    back ? undo() : redo();
     return;
   }
+  // Each undo or redo moves the count of undo steps by one, towards target.
+  const int target = back ? steps.bottom : steps.top;
   RunSliced(
-      [this, steps] {
+      [this, back, target] {
         QElapsedTimer clock;
         clock.start();
         int before = 0;
         do {
           before = document()->availableUndoSteps();
-          redo();
-        } while (document()->availableUndoSteps() < steps.top && document()->availableUndoSteps() > before &&
+          back ? undo() : redo();
+        } while (document()->availableUndoSteps() != target && document()->availableUndoSteps() != before &&
                  clock.elapsed() < kFormatSliceMs);
-        return document()->availableUndoSteps() >= steps.top || document()->availableUndoSteps() <= before;
+        return document()->availableUndoSteps() == target || document()->availableUndoSteps() == before;
       },
-      [this] { m_formatSteps.undone = false; });
+      [this, back] { m_formatSteps.undone = back; });
 }
 
 QMenu* CSqlEditCtrl::CreateContextMenu(const QPoint& position) {

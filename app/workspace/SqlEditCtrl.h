@@ -129,6 +129,9 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // Runs slice now and then from the event loop until it returns true, the
   // editor read-only meanwhile; then done.
   void RunSliced(std::function<bool()> slice, std::function<void()> done);
+  // Undo (back) or redo of one step; the document steps of a large format
+  // are taken back or redone together, a slice at a time.
+  void StepFormat(bool back);
   void OnSliceTimer();
   // Replaces the text by text, a slice at a time with the events processed
   // in between; no undo step. False when the editor went away meanwhile
