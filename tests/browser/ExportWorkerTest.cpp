@@ -25,25 +25,14 @@
 #include "platform/docview/CommandState.h"
 #include "tests/browser/BrowserTestSupport.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/db/Backend.h"
 
 namespace {
 
+using vantrel::test::Backend;
+using vantrel::test::BackendName;
 using vantrel::test::ReadFile;
 namespace fs = std::filesystem;
-
-enum class Backend { SqliteFile, SqliteOdbc, Postgres };
-
-std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
-  switch (info.param) {
-    case Backend::SqliteFile:
-      return "SqliteFile";
-    case Backend::SqliteOdbc:
-      return "SqliteOdbc";
-    case Backend::Postgres:
-      return "Postgres";
-  }
-  return "";
-}
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
