@@ -102,4 +102,19 @@ inline void CreatePg(PlainOdbc& odbc, long rows) {
   odbc.Exec("ANALYZE bench_rows");
 }
 
+inline void CreatePg(const char* connectionString, long rows) {
+  PlainOdbc odbc(connectionString);
+  CreatePg(odbc, rows);
+}
+
+// The test PostgreSQL's connection string (VANTREL_PG_ODBC, set by
+// scripts/pg-test-server's env file), or null after a line that says what is
+// skipped without it.
+inline const char* PgConnectionString(const char* skipped) {
+  const char* pg = std::getenv("VANTREL_PG_ODBC");
+  if (pg != nullptr && *pg != '\0') return pg;
+  std::printf("VANTREL_PG_ODBC not set: %s skipped\n", skipped);
+  return nullptr;
+}
+
 }  // namespace bench

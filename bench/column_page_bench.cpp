@@ -148,14 +148,8 @@ int main(int argc, char** argv) {
     Print("SQLite one row", Run(frame, "SELECT a, b, c, d, e, f FROM bench_rows WHERE a = 1", done));
     db.Close();
 
-    const char* pg = std::getenv("VANTREL_PG_ODBC");
-    if (pg == nullptr || *pg == '\0') {
-      std::printf("VANTREL_PG_ODBC not set: PostgreSQL runs skipped\n");
-    } else {
-      {
-        bench::PlainOdbc odbc(pg);
-        bench::CreatePg(odbc, rows);
-      }
+    if (const char* pg = bench::PgConnectionString("PostgreSQL runs")) {
+      bench::CreatePg(pg, rows);
       if (!db.ConnectODBC(pg, "", "", "")) bench::Fail(db.GetError());
       Print("PostgreSQL plain", Run(frame, "SELECT a, b, c, d, e, f FROM bench_rows", done));
       Print("PostgreSQL one row", Run(frame, "SELECT a, b, c, d, e, f FROM bench_rows WHERE a = 1", done));

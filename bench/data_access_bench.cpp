@@ -188,10 +188,7 @@ int main(int argc, char** argv) {
   const Timing odbcSqlite = Provider("driver={SQLite3};Database=" + file + ";");
   Print("ODBC/SQLite", odbcSqlite);
 
-  const char* pg = std::getenv("VANTREL_PG_ODBC");
-  if (pg == nullptr || *pg == '\0') {
-    std::printf("VANTREL_PG_ODBC not set: PostgreSQL paths skipped\n");
-  } else {
+  if (const char* pg = bench::PgConnectionString("PostgreSQL paths")) {
     PlainOdbc odbc(pg);
     CreatePg(odbc, rows);
     const Timing plain = PlainOdbcLoop(odbc);

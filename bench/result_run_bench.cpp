@@ -343,14 +343,8 @@ int main(int argc, char** argv) {
                 second.seconds / sqlite3Seconds);
     db.Close();
 
-    const char* pg = std::getenv("VANTREL_PG_ODBC");
-    if (pg == nullptr || *pg == '\0') {
-      std::printf("VANTREL_PG_ODBC not set: PostgreSQL run skipped\n");
-    } else {
-      {
-        bench::PlainOdbc odbc(pg);
-        bench::CreatePg(odbc, rows);
-      }
+    if (const char* pg = bench::PgConnectionString("PostgreSQL run")) {
+      bench::CreatePg(pg, rows);
       if (!db.ConnectODBC(pg, "", "", "")) bench::Fail(db.GetError());
       // The grid of the last run goes first, so that the peak is this run's.
       frame.GetDocument()->UpdateAllViews(nullptr, HINT_DISCONNECT, nullptr);
