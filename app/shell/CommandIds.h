@@ -33,11 +33,11 @@ inline constexpr int ID_TOOL_SQL_HISTORY = 32800;     // "SQL履歴の表示(&H)
 inline constexpr int ID_APP_NEW_INSTANCE = 32802;     // starts another copy of the program
 inline constexpr int ID_SQL_EXECUTE_CURRENT = 32803;  // Ctrl+Shift+Enter, runs the selection or the statement at the caret
 inline constexpr int ID_SQL_STOP = 32810;             // "SQLの実行を中止(&T)", Escape in the result list and the SQL editor
+inline constexpr int ID_FILE_NEW_SQL = 32811;         // Ctrl+N: a new SQL tab, brought to the front
+inline constexpr int ID_FILE_OPEN_SQL = 32812;        // Ctrl+O: an SQL file opened into a new tab in front
+inline constexpr int ID_FILE_CLOSE_SQL = 32813;       // Ctrl+W: closes the SQL tab in front
 
 // Framework commands.
-inline constexpr int ID_FILE_NEW = 57600;
-inline constexpr int ID_FILE_OPEN = 57601;
-inline constexpr int ID_FILE_SAVE = 57603;
 inline constexpr int ID_FILE_PRINT = 57607;
 inline constexpr int ID_EDIT_COPY = 57634;
 inline constexpr int ID_EDIT_CUT = 57635;

@@ -52,6 +52,9 @@ struct CommandText {
 
 // Labels and prompts of every command the menus and the tool bar show.
 constexpr CommandText kCommandTexts[] = {
+    {ID_FILE_NEW_SQL, "新規SQL(&N)\tCtrl+N", "新しいSQLタブを開きます。"},
+    {ID_FILE_OPEN_SQL, "SQLを開く(&O)...\tCtrl+O", "SQLファイルを新しいタブに開きます。"},
+    {ID_FILE_CLOSE_SQL, "SQLタブを閉じる(&W)\tCtrl+W", "手前のSQLタブを閉じます。"},
     {ID_FILE_CONNECT, "接続(&C)\tCtrl+D", "DBと接続します。"},
     {ID_FILE_DISCONNECT, "切断(&D)", "DBとの接続を切断します。"},
     {ID_SQL_EXECUTE, "SQLの実行(&S)\tCtrl+Enter", "SQLを実行します"},
@@ -76,9 +79,9 @@ constexpr CommandText kCommandTexts[] = {
     {ID_VIEW_REFRESH_ALL, "全体を最新の情報に更新(&R)\tShift+F5", "全体を最新の情報に更新します。"},
     {ID_APP_ABOUT, "バージョン情報(&A)...", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報"},
     {ID_HELP, "ヘルプ(&H)", "ヘルプを表示します。"},
-    // Tool bar only.
+    // Tool bar and the file menu.
     {ID_SQL_NEW, "新規SQL(&N)", "新しいSQLタブを開きます。\n新規SQL"},
-    {ID_SQL_SAVE, "SQLの保存(&S)", "SQLを保存します。\nSQLの保存"},
+    {ID_SQL_SAVE, "SQLの保存(&S)\tCtrl+S", "SQLを保存します。\nSQLの保存"},
     {ID_SQL_SAVE_AS, "名前を付けてSQLを保存(&A)", "SQLに名前を付けて保存します。\n名前を付けて保存"},
     {ID_APP_NEW_INSTANCE, "Vantrelの起動", "Vantrelをもうひとつ起動します。\nVantrelの起動"},
     {ID_FILE_PRINT, "印刷(&P)", "印刷します。\n印刷"},
@@ -86,8 +89,9 @@ constexpr CommandText kCommandTexts[] = {
 
 // Accelerator table 128.
 constexpr std::pair<int, const char*> kAccelerators[] = {
-    {ID_EDIT_SELECT_ALL, "Ctrl+A"},  {ID_EDIT_COPY, "Ctrl+C"},         {ID_FILE_NEW, "Ctrl+N"},
-    {ID_FILE_OPEN, "Ctrl+O"},        {ID_SQL_FORMAT, "Ctrl+Q"},        {ID_FILE_SAVE, "Ctrl+S"},
+    {ID_EDIT_SELECT_ALL, "Ctrl+A"},  {ID_EDIT_COPY, "Ctrl+C"},         {ID_FILE_NEW_SQL, "Ctrl+N"},
+    {ID_FILE_OPEN_SQL, "Ctrl+O"},    {ID_SQL_FORMAT, "Ctrl+Q"},        {ID_SQL_SAVE, "Ctrl+S"},
+    {ID_FILE_CLOSE_SQL, "Ctrl+W"},
     {ID_EDIT_PASTE, "Ctrl+V"},       {ID_EDIT_UNDO, "Alt+Backspace"},  {ID_EDIT_CUT, "Shift+Del"},
     {ID_REFRESH_PANE, "F5"},         {ID_VIEW_REFRESH_ALL, "Shift+F5"}, {ID_NEXT_PANE, "F6"},
     {ID_PREV_PANE, "Shift+F6"},      {ID_EDIT_COPY, "Ctrl+Ins"},       {ID_EDIT_PASTE, "Shift+Ins"},
@@ -241,7 +245,8 @@ void CMainFrame::CreateMenus() {
     }
   };
   QMenu* file = addMenu("ファイル(&F)");
-  add(file, {ID_FILE_CONNECT, ID_FILE_DISCONNECT, 0, ID_SQL_EXECUTE, ID_SQL_STOP, 0});
+  add(file, {ID_FILE_NEW_SQL, ID_FILE_OPEN_SQL, ID_SQL_SAVE, ID_SQL_SAVE_AS, ID_FILE_CLOSE_SQL, 0, ID_FILE_CONNECT,
+             ID_FILE_DISCONNECT, 0, ID_SQL_EXECUTE, ID_SQL_STOP, 0});
   QMenu* exportMenu = file->addMenu(QString::fromUtf8("エクスポート(&E)"));
   m_router->UpdateBeforeShowing(exportMenu);
   add(exportMenu, {ID_EXPORT_CSV, ID_EXPORT_HTML});
@@ -280,6 +285,11 @@ void CMainFrame::InstallHandlers() {
   SetCommandHandler(IDC_DBSELECT_MASTER, [&connection] { connection.OnDbMaster(); });
   SetCommandHandler(IDC_DBSELECT_REFRESH, [&connection] { connection.OnDbRefresh(); });
   SetCommandHandler(ID_SQL_NEW, [this] { m_document->UpdateAllViews(nullptr, HINT_NEW_SQL); });
+  // The SQL tabs' file commands work from any pane, not only from the tabs.
+  for (int id : {ID_FILE_NEW_SQL, ID_FILE_OPEN_SQL, ID_FILE_CLOSE_SQL, ID_SQL_SAVE, ID_SQL_SAVE_AS}) {
+    SetCommandHandler(id, [this, id] { m_funcTabView->OnCommand(id); });
+    SetUpdateHandler(id, [this](CommandState& state) { m_funcTabView->OnUpdateCommand(state); });
+  }
   SetCommandHandler(ID_VIEW_REFRESH_ALL, [&connection] { connection.OnDbRefresh(); });
   SetCommandHandler(ID_TOOL_SQL_HISTORY, [this] {
     CSqlHistoryDlg dialog(this, m_arrHistory);

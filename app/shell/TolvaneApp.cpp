@@ -1,6 +1,5 @@
 #include "app/shell/TolvaneApp.h"
 
-#include <optional>
 #include <utility>
 
 #include "app/shell/AboutDlg.h"
@@ -13,7 +12,6 @@
 #include "platform/core/ProtectedData.h"
 #include "platform/core/SafeOpen.h"
 #include "platform/core/TemporaryJournal.h"
-#include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 
@@ -44,8 +42,6 @@ CTolvaneApp::CTolvaneApp(std::string baseFolder)
   m_previousJournal = vantrel::files::TemporaryJournal::Use(m_journalPath);
   SetCommandHandler(ID_APP_ABOUT, [this] { OnAppAbout(); });
   SetCommandHandler(ID_APP_NEW_INSTANCE, [this] { OnNewInstance(); });
-  SetCommandHandler(ID_FILE_NEW, [this] { OnFileNew(); });
-  SetCommandHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
 }
 
 CTolvaneApp::~CTolvaneApp() {
@@ -139,17 +135,3 @@ bool CTolvaneApp::OnNewInstance() {
   return vantrel::ui::ShellOpen(executable);
 }
 
-void CTolvaneApp::OnFileNew() {
-  if (m_mainFrame != nullptr) m_mainFrame->GetDocument()->OnNewDocument();
-}
-
-bool CTolvaneApp::OnFileOpen() {
-  vantrel::ui::FileChooserRequest request;
-  request.parent = m_mainWindow;
-  request.filters = {{"すべてのファイル (*.*)", "*.*"}};
-  const std::optional<std::string> path = vantrel::ui::ChooseFile(request);
-  if (!path || m_mainFrame == nullptr) return false;
-  const std::size_t slash = path->find_last_of('/');
-  m_mainFrame->GetDocument()->SetTitle(slash == std::string::npos ? *path : path->substr(slash + 1));
-  return true;
-}

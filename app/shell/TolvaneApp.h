@@ -71,13 +71,6 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
   // executable's path is unknown or it could not be started.
   bool OnNewInstance();
 
-  // New document (57600, Ctrl+N): the title goes back to "切断" and the views
-  // run their initial update again.
-  void OnFileNew();
-  // Open document (57601, Ctrl+O): the document holds no data, so a chosen
-  // file only lends its name to the title. False when nothing was chosen.
-  bool OnFileOpen();
-
   // The window dialogs of the application are shown over (may be null).
   void SetMainWindow(QWidget* window) { m_mainWindow = window; }
   QWidget* MainWindow() const { return m_mainWindow; }

@@ -1,6 +1,10 @@
 #include "app/workspace/FuncTabView.h"
 
+#include <fstream>
+#include <optional>
+
 #include <QContextMenuEvent>
+#include <QPointer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QKeySequence>
@@ -23,6 +27,7 @@
 #include "db/AdoDatabase.h"
 #include "db/ado/Field.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -38,6 +43,8 @@ bool IsRunCommand(int id) { return id == ID_SQL_EXECUTE || id == ID_SQL_EXECUTE_
 
 // How often a fill that waits for the session looks again.
 constexpr int kPendingFillInterval = 100;
+
+constexpr const char* kCannotOpen = "ファイルを開けませんでした。\n";
 
 // The part of a path after its last separator.
 std::string FileTitle(const std::string& path) {
@@ -308,14 +315,49 @@ void CFuncTabView::OnUpdate(vantrel::docview::View* /*sender*/, int hint, const 
   }
 }
 
-void CFuncTabView::OpenSqlFile(const std::string& path) {
-  if (!NewSqlTab()) return;
+bool CFuncTabView::OpenSqlFile(const std::string& path, bool front) {
+  if (!NewSqlTab()) return false;
   const int last = TabCount() - 1;
-  // An unreadable file leaves the new tab empty and untitled.
-  if (SqlEdit(last)->LoadFile(path)) {
-    m_wndTab->SetItemText(last, FileTitle(path));
-    m_wndTab->SetItemTip(last, path);
+  QPointer<CSqlEditCtrl> editor = SqlEdit(last);
+  if (front) BringLastSqlTabToFront();
+  // The tree's open of an unreadable file leaves the new tab empty and
+  // untitled; a file the user chose leaves nothing behind.
+  if (!editor->LoadFile(path)) {
+    if (front) CloseTab(IndexOfPage(editor));
+    return false;
   }
+  const int index = IndexOfPage(editor);
+  if (index < 0) return false;
+  m_wndTab->SetItemText(index, FileTitle(path));
+  m_wndTab->SetItemTip(index, path);
+  return true;
+}
+
+void CFuncTabView::OpenSqlFileChosen() {
+  vantrel::ui::FileChooserRequest request;
+  request.parent = this;
+  request.initialFolder = CSqlEditCtrl::SqlFolder();
+  request.filters = CSqlEditCtrl::SqlFileFilters();
+  const std::optional<std::string> chosen = vantrel::ui::ChooseFile(request);
+  if (!chosen) return;
+  if (!std::ifstream(*chosen, std::ios::binary).is_open()) {
+    vantrel::ui::MessageBox(this, kCannotOpen + *chosen, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONWARNING);
+    return;
+  }
+  OpenSqlFile(*chosen, true);
+}
+
+int CFuncTabView::IndexOfPage(const QWidget* page) const {
+  for (int index = 0; page != nullptr && index < TabCount(); ++index) {
+    if (Page(index) == page) return index;
+  }
+  return -1;
+}
+
+void CFuncTabView::BringLastSqlTabToFront() {
+  const int last = TabCount() - 1;
+  SelectTab(last);
+  if (CSqlEditCtrl* editor = SqlEdit(last)) editor->setFocus(Qt::OtherFocusReason);
 }
 
 void CFuncTabView::AppendLog(const std::string& line) {
@@ -359,7 +401,8 @@ void CFuncTabView::CloseAll() {
 bool CFuncTabView::HasCommandHandler(int id) const {
   if (m_closing) return View::HasCommandHandler(id);
   return IsEditCommand(id) || IsRunCommand(id) || id == ID_SQL_FORMAT || id == ID_SQL_SAVE ||
-         id == ID_SQL_SAVE_AS || id == ID_SQL_NEW || id == ID_TAB_CLOSE || View::HasCommandHandler(id);
+         id == ID_SQL_SAVE_AS || id == ID_SQL_NEW || id == ID_TAB_CLOSE || id == ID_FILE_NEW_SQL ||
+         id == ID_FILE_OPEN_SQL || id == ID_FILE_CLOSE_SQL || View::HasCommandHandler(id);
 }
 
 bool CFuncTabView::OnUpdateCommand(CommandState& state) {
@@ -387,8 +430,12 @@ bool CFuncTabView::OnUpdateCommand(CommandState& state) {
     state.Enable(CurrentSqlEdit() != nullptr && !DbListWorkerRunning());
     return true;
   }
-  if (id == ID_SQL_NEW) {
+  if (id == ID_SQL_NEW || id == ID_FILE_NEW_SQL || id == ID_FILE_OPEN_SQL) {
     state.Enable(true);
+    return true;
+  }
+  if (id == ID_FILE_CLOSE_SQL) {
+    state.Enable(CurrentSqlEdit() != nullptr);
     return true;
   }
   if (id == ID_TAB_CLOSE) {
@@ -415,6 +462,15 @@ bool CFuncTabView::OnCommand(int id) {
       return true;
     case ID_SQL_NEW:
       NewSqlTab();
+      return true;
+    case ID_FILE_NEW_SQL:
+      if (NewSqlTab()) BringLastSqlTabToFront();
+      return true;
+    case ID_FILE_OPEN_SQL:
+      OpenSqlFileChosen();
+      return true;
+    case ID_FILE_CLOSE_SQL:
+      if (CurrentSqlEdit() != nullptr) CloseTab(m_wndTab->GetCurSel());
       return true;
     case ID_TAB_CLOSE:
       CloseTab(m_nMenuTab);

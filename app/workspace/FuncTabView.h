@@ -119,8 +119,16 @@ class CFuncTabView : public QWidget, public vantrel::docview::View {
  private:
   void AppendLog(const std::string& line);
   void CloseAll();
-  void OpenSqlFile(const std::string& path);
+  // Opens path in a new SQL tab; false, with no tab left behind when front
+  // is set, when it cannot be read.
+  bool OpenSqlFile(const std::string& path, bool front = false);
+  // Asks for an SQL file and opens it in a new tab in front.
+  void OpenSqlFileChosen();
   void SaveSqlTab(bool saveAs);
+  // The tab showing page, or -1.
+  int IndexOfPage(const QWidget* page) const;
+  // Selects the last tab and puts the caret in its editor.
+  void BringLastSqlTabToFront();
   void OnContextMenu(const QPoint& stripPoint);
 
   FrameServices* Frame() const;

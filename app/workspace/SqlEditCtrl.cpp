@@ -383,6 +383,15 @@ void CSqlEditCtrl::OnSliceTimer() {
 
 // ---- files ------------------------------------------------------------
 
+std::string CSqlEditCtrl::SqlFolder() {
+  CTolvaneApp* app = CTolvaneApp::Current();
+  return (app != nullptr ? app->BaseFolder() : vantrel::paths::BaseFolder()) + "sql";
+}
+
+std::vector<vantrel::ui::FileFilter> CSqlEditCtrl::SqlFileFilters() {
+  return {{"SQL形式(*.sql)", "*.sql"}, {"テキスト形式(*.txt)", "*.txt"}, {"すべてのファイル(*.*)", "*"}};
+}
+
 bool CSqlEditCtrl::SaveFile(bool saveAs) {
   m_lastSaveFailed = false;
   // Half a loaded text is nobody's.
@@ -393,10 +402,9 @@ bool CSqlEditCtrl::SaveFile(bool saveAs) {
     vantrel::ui::FileChooserRequest request;
     request.parent = this;
     request.save = true;
-    CTolvaneApp* app = CTolvaneApp::Current();
-    request.initialFolder = (app != nullptr ? app->BaseFolder() : vantrel::paths::BaseFolder()) + "sql";
+    request.initialFolder = SqlFolder();
     request.initialFileName = "*.sql";
-    request.filters = {{"SQL形式(*.sql)", "*.sql"}, {"テキスト形式(*.txt)", "*.txt"}, {"すべてのファイル(*.*)", "*"}};
+    request.filters = SqlFileFilters();
     request.defaultExtension = "sql";
     request.overwritePrompt = true;
     const std::optional<std::string> chosen = vantrel::ui::ChooseFile(request);

@@ -18,6 +18,7 @@
 #include "app/workspace/SqlFormatter.h"
 #include "controls/RichEditCtrlEx.h"
 #include "platform/docview/CommandTarget.h"
+#include "platform/ui/FileChooser.h"
 
 class QMenu;
 class CTemplateListCtrl;
@@ -69,6 +70,9 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // message with the system's text was shown, the old file and the modified
   // flag stay as they were; see LastSaveFailed).
   bool SaveFile(bool saveAs);
+  // Where the SQL file choosers start, and the file types they offer.
+  static std::string SqlFolder();
+  static std::vector<vantrel::ui::FileFilter> SqlFileFilters();
   bool LastSaveFailed() const { return m_lastSaveFailed; }
   // The whole text, as RawText gives it, taken a stretch at a time with the
   // events processed in between, and again when it changed meanwhile. False

@@ -83,6 +83,11 @@ TEST_F(FrameTest, MenusCarryEveryLabelAndPrompt) {
     const char* prompt;
   };
   const Item items[] = {
+      {"ファイル(&F)", ID_FILE_NEW_SQL, "新規SQL(&N)\tCtrl+N", "新しいSQLタブを開きます。"},
+      {"ファイル(&F)", ID_FILE_OPEN_SQL, "SQLを開く(&O)...\tCtrl+O", "SQLファイルを新しいタブに開きます。"},
+      {"ファイル(&F)", ID_SQL_SAVE, "SQLの保存(&S)\tCtrl+S", "SQLを保存します。"},
+      {"ファイル(&F)", ID_SQL_SAVE_AS, "名前を付けてSQLを保存(&A)", "SQLに名前を付けて保存します。"},
+      {"ファイル(&F)", ID_FILE_CLOSE_SQL, "SQLタブを閉じる(&W)\tCtrl+W", "手前のSQLタブを閉じます。"},
       {"ファイル(&F)", ID_FILE_CONNECT, "接続(&C)\tCtrl+D", "DBと接続します。"},
       {"ファイル(&F)", ID_FILE_DISCONNECT, "切断(&D)", "DBとの接続を切断します。"},
       {"ファイル(&F)", ID_SQL_EXECUTE, "SQLの実行(&S)\tCtrl+Enter", "SQLを実行します"},
@@ -145,8 +150,9 @@ TEST_F(FrameTest, ToolBarButtonsInOrderWithPrintDisabled) {
 TEST_F(FrameTest, AcceleratorsReachTheirCommands) {
   CMainFrame& frame = Start();
   const std::pair<int, const char*> keys[] = {
-      {ID_EDIT_SELECT_ALL, "Ctrl+A"}, {ID_EDIT_COPY, "Ctrl+C"},         {ID_FILE_NEW, "Ctrl+N"},
-      {ID_FILE_OPEN, "Ctrl+O"},       {ID_SQL_FORMAT, "Ctrl+Q"},        {ID_FILE_SAVE, "Ctrl+S"},
+      {ID_EDIT_SELECT_ALL, "Ctrl+A"}, {ID_EDIT_COPY, "Ctrl+C"},         {ID_FILE_NEW_SQL, "Ctrl+N"},
+      {ID_FILE_OPEN_SQL, "Ctrl+O"},   {ID_SQL_FORMAT, "Ctrl+Q"},        {ID_SQL_SAVE, "Ctrl+S"},
+      {ID_FILE_CLOSE_SQL, "Ctrl+W"},
       {ID_EDIT_PASTE, "Ctrl+V"},      {ID_EDIT_UNDO, "Alt+Backspace"},  {ID_EDIT_CUT, "Shift+Del"},
       {ID_REFRESH_PANE, "F5"},        {ID_VIEW_REFRESH_ALL, "Shift+F5"}, {ID_NEXT_PANE, "F6"},
       {ID_PREV_PANE, "Shift+F6"},     {ID_EDIT_COPY, "Ctrl+Ins"},       {ID_EDIT_PASTE, "Shift+Ins"},
@@ -238,33 +244,6 @@ TEST_F(FrameTest, AnotherCopyAndTheVersionDialog) {
   });
   EXPECT_TRUE(Run(ID_APP_ABOUT));
   EXPECT_EQ(caption, "Tolvaneのﾊﾞｰｼﾞｮﾝ情報");
-}
-
-TEST_F(FrameTest, NewAndOpenOnlyChangeTheTitle) {
-  CMainFrame& frame = Start();
-  struct Recorder : vantrel::docview::View {
-    int initialUpdates = 0;
-    void OnInitialUpdate() override { ++initialUpdates; }
-  } recorder;
-  frame.GetDocument()->AddView(&recorder);
-  frame.GetDocument()->SetTitle("sales");
-
-  m_dialogs.AnswerFile(std::nullopt);
-  EXPECT_TRUE(Run(ID_FILE_OPEN));
-  EXPECT_EQ(frame.GetDocument()->GetTitle(), "sales");
-  m_dialogs.AnswerFile(m_temp / "メモ.sql");
-  EXPECT_TRUE(Run(ID_FILE_OPEN));
-  EXPECT_EQ(frame.GetDocument()->GetTitle(), "メモ.sql");
-  EXPECT_EQ(frame.windowTitle().toStdString(), "メモ.sql - Vantrel");
-  ASSERT_EQ(m_dialogs.FileChoosers().size(), 2u);
-  EXPECT_FALSE(m_dialogs.FileChoosers().front().save);
-
-  EXPECT_TRUE(Run(ID_FILE_NEW));
-  EXPECT_EQ(frame.GetDocument()->GetTitle(), "切断");
-  EXPECT_EQ(recorder.initialUpdates, 1);
-  // The views start over: the result grid shows "データなし" again.
-  EXPECT_EQ(frame.ResultView()->List()->GetHeaderText(0), "データなし");
-  frame.GetDocument()->RemoveView(&recorder);
 }
 
 TEST_F(FrameTest, ViewCommandsToggleTheBars) {
