@@ -214,6 +214,8 @@ bool CMainFrame::CreateBars() {
     m_toolBar->addAction(action);
   }
   addToolBar(Qt::TopToolBarArea, m_toolBar);
+  // The file menu's new SQL tab looks like the tool bar's.
+  m_router->Action(ID_FILE_NEW_SQL)->setIcon(m_router->Action(ID_SQL_NEW)->icon());
 
   // The selector gets a row of its own, so its list keeps a usable width
   // beside a tool bar that already fills a 640-pixel window.

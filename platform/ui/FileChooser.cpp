@@ -1,6 +1,7 @@
 #include "platform/ui/FileChooser.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,11 +14,24 @@ namespace {
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
+// The folder itself or its nearest existing parent: a folder that is not
+// there yet (a fresh account's SQL folder) would otherwise end up as the
+// name in the chooser's name field.
+QString ExistingFolder(const std::string& folder) {
+  if (folder.empty()) return QString();
+  QFileInfo info(QString::fromStdString(folder));
+  while (!info.isDir()) {
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath()) return QString();
+    info = QFileInfo(parent);
+  }
+  return info.absoluteFilePath();
+}
+
 std::optional<std::string> ShowQFileDialog(const FileChooserRequest& request) {
   std::optional<std::string> chosen;
   SendToUi([&request, &chosen] {
-    QFileDialog dialog(request.parent, QString::fromStdString(request.title),
-                       QString::fromStdString(request.initialFolder));
+    QFileDialog dialog(request.parent, QString::fromStdString(request.title), ExistingFolder(request.initialFolder));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.overwritePrompt) {

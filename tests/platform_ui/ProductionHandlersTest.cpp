@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -163,6 +165,26 @@ TEST_F(ProductionHandlersTest, OpenChooserReturnsTheFileOrNothing) {
 
   WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(ui::ChooseFile(request), std::nullopt);
+}
+
+TEST_F(ProductionHandlersTest, ChooserOfAFolderNotThereYetStartsInItsParentWithNoName) {
+  vantrel::test::TempFolder folder;
+  ui::FileChooserRequest request;
+  request.initialFolder = folder / "sql";
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save);
+    request.save = save;
+    QString directory;
+    QString name = QString::fromUtf8("(no field)");
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+      directory = dialog->directory().absolutePath();
+      if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit")) name = field->text();
+      dialog->reject();
+    });
+    EXPECT_EQ(ui::ChooseFile(request), std::nullopt);
+    EXPECT_EQ(directory, QDir(QString::fromStdString(folder.Path())).absolutePath());
+    EXPECT_EQ(name, QString());
+  }
 }
 
 TEST_F(ProductionHandlersTest, FolderChooserReturnsTheFolder) {
