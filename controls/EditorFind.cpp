@@ -245,18 +245,20 @@ void EditorFind::ScanSlice(qint64 budgetMs) {
     clock.start();
     QTextBlock block = m_editor->document()->findBlock(m_scannedTo);
     std::vector<TextSearch::Hit> hits;
-    bool added = false;
+    bool onScreen = false;
     while (block.isValid()) {
       hits.clear();
       m_search.FindAll(block.text(), hits);
       for (const TextSearch::Hit& hit : hits) m_matches.push_back({block.position() + hit.start, hit.length});
-      added = added || !hits.empty();
+      // Matches off screen need no repaint.
+      onScreen = onScreen || (!hits.empty() && block.position() < m_markedLast &&
+                              block.position() + block.length() > m_markedFirst);
       m_scannedTo = block.position() + block.length();
       block = block.next();
       if (clock.elapsed() >= budgetMs) break;
     }
     if (!block.isValid()) m_scanDone = true;
-    if (added) ++m_matchesVersion;
+    if (onScreen) ++m_matchesVersion;
     if (!m_scanDone) m_scanTimer.start();
   }
   ResolveStep();

@@ -145,13 +145,15 @@ class EditorFind : public QObject {
   int m_stepFrom = 0;
   QTimer m_scanTimer;
   QTimer m_marksTimer;
-  // What the marks on screen were made from.
+  // What the marks on screen were made from: the document range and the
+  // version of the matches, which changes whenever those on screen may have.
   int m_markedFirst = -1;
   int m_markedLast = -1;
   std::uint64_t m_markedVersion = 0;
   std::uint64_t m_matchesVersion = 1;
   int m_markCount = 0;
-  // Counts the changes of the text, so that work on an older text is known.
+  // The document's revision last seen: a change that leaves it alone only
+  // recoloured the text.
   std::uint64_t m_revision = 0;
 
   std::unique_ptr<ReplaceAllState> m_replaceAll;

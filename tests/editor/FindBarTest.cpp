@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -426,6 +427,33 @@ TEST_F(FindBarTest, MatchesFollowEditsMadeWithTheBarOpen) {
     EXPECT_EQ(found, expected) << c.name;
     Press(Qt::Key_Escape);
   }
+}
+
+TEST_F(FindBarTest, OnlyTheMatchesOnScreenAreMarkedAndTheMarksFollowTheScrolling) {
+  QString text;
+  for (int i = 0; i < 2000; ++i) text += QStringLiteral("line %1 key\n").arg(i, 4, 10, QLatin1Char('0'));
+  SetText(text);
+  Search("key");
+  EXPECT_EQ(Find().Matches().size(), 2000u);
+  const auto markedLines = [&] {
+    std::vector<int> lines;
+    for (const auto& mark : m_editor->extraSelections()) {
+      lines.push_back(mark.cursor.block().blockNumber());
+      EXPECT_EQ(mark.cursor.selectedText(), "key");
+    }
+    return lines;
+  };
+  std::vector<int> lines = markedLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), 0);
+  EXPECT_LT(lines.back(), 100);
+  // The last line comes into view: its match is marked, the first no more.
+  m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum());
+  ASSERT_TRUE(WaitFor([&] {
+    lines = markedLines();
+    return !lines.empty() && lines.back() == 1999;
+  }));
+  EXPECT_GT(lines.front(), 1900);
 }
 
 TEST_F(FindBarTest, CtrlHInAReadOnlyEditorFindsButDoesNotReplace) {
