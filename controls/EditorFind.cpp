@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "controls/EditorText.h"
@@ -43,6 +44,16 @@ constexpr int kTakeAttempts = 3;
 const QString kNotFound = QStringLiteral("見つかりません");
 const QString kWrappedToTop = QStringLiteral("末尾まで検索したので先頭から検索しました");
 const QString kWrappedToBottom = QStringLiteral("先頭まで検索したので末尾から検索しました");
+
+// Marks the extra selections that are the find's, so that those of others
+// stay.
+constexpr int kFindMark = QTextFormat::UserProperty + 0x4649;
+
+QList<QTextEdit::ExtraSelection> OthersSelections(const QPlainTextEdit* editor) {
+  QList<QTextEdit::ExtraSelection> others = editor->extraSelections();
+  others.removeIf([](const QTextEdit::ExtraSelection& selection) { return selection.format.hasProperty(kFindMark); });
+  return others;
+}
 
 // One change of a replace all: the text at [position, position + length)
 // becomes text.
@@ -420,27 +431,30 @@ void EditorFind::RefreshMarks(bool force) {
   const QTextCursor caret = m_editor->textCursor();
   QTextCharFormat mark;
   mark.setBackground(QColor(255, 226, 110));
-  QTextCharFormat current;
+  mark.setProperty(kFindMark, true);
+  QTextCharFormat current = mark;
   current.setBackground(QColor(255, 150, 50));
-  QList<QTextEdit::ExtraSelection> marks;
+  QList<QTextEdit::ExtraSelection> marks = OthersSelections(m_editor);
+  const qsizetype others = marks.size();
   auto it = std::lower_bound(m_matches.begin(), m_matches.end(), first,
                              [](const Match& match, int position) { return match.position < position; });
-  for (; it != m_matches.end() && it->position < last && marks.size() < kMaxMarks; ++it) {
+  for (; it != m_matches.end() && it->position < last && marks.size() - others < kMaxMarks; ++it) {
     QTextCursor cursor(m_editor->document());
     cursor.setPosition(it->position);
     cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
     const bool isCurrent = caret.selectionStart() == it->position && caret.selectionEnd() == it->position + it->length;
     marks.append({cursor, isCurrent ? current : mark});
   }
-  m_markCount = static_cast<int>(marks.size());
+  if (marks.size() == others && m_markCount == 0) return;
+  m_markCount = static_cast<int>(marks.size() - others);
   m_editor->setExtraSelections(marks);
 }
 
 void EditorFind::ClearMarks() {
   m_markedFirst = m_markedLast = -1;
-  if (m_markCount == 0 && m_editor->extraSelections().isEmpty()) return;
+  if (m_markCount == 0) return;
   m_markCount = 0;
-  m_editor->setExtraSelections({});
+  m_editor->setExtraSelections(OthersSelections(m_editor));
 }
 
 // ---- replacing ----------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 
 #include "controls/EditorFind.h"
 #include "controls/FindBar.h"
@@ -237,12 +238,21 @@ TEST_F(FindBarTest, NextAndPreviousWrapRoundAndSaySo) {
 
 TEST_F(FindBarTest, EscapeClosesTheBarRemovesTheMarksAndF3KeepsTheLastSearch) {
   SetText("ab ab ab", 0);
+  // Another part's highlight outlives the find's marks.
+  QTextEdit::ExtraSelection other;
+  other.cursor = QTextCursor(m_editor->document());
+  other.cursor.setPosition(1, QTextCursor::KeepAnchor);
+  other.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+  m_editor->setExtraSelections({other});
   Search("ab");
   ASSERT_EQ(Find().MarkCount(), 3);
+  EXPECT_EQ(m_editor->extraSelections().size(), 4);
   Press(Qt::Key_Escape);
   EXPECT_FALSE(Bar().isVisible());
   EXPECT_TRUE(m_editor->hasFocus());
-  EXPECT_TRUE(m_editor->extraSelections().isEmpty());
+  ASSERT_EQ(m_editor->extraSelections().size(), 1);
+  EXPECT_EQ(m_editor->extraSelections().front().format.underlineStyle(), QTextCharFormat::WaveUnderline);
+  m_editor->setExtraSelections({});
   EXPECT_EQ(Selection(), std::make_pair(0, 2));
   Press(Qt::Key_F3);
   EXPECT_EQ(Selection(), std::make_pair(3, 5));
