@@ -25,14 +25,14 @@ namespace {
 
 // Lines are searched for this long per slice: with the colouring and a
 // repaint a key stays within a frame.
-constexpr qint64 kScanSliceMs = 8;
+constexpr qint64 kScanSliceMs = 6;
 // A change touching more text than this is searched again by the slices
 // instead of at once.
 constexpr int kRescanAtOnce = 64 * 1024;
 // Replace all: the text is taken in pieces of this size; a text up to
 // kReplaceAtOnce characters is worked out on the UI thread; the changes are
 // put in place for this long per slice.
-constexpr int kTakePiece = 64 * 1024;
+constexpr int kTakePiece = 16 * 1024;
 constexpr qint64 kTakeSliceMs = 6;
 constexpr qsizetype kReplaceAtOnce = 256 * 1024;
 constexpr qint64 kApplySliceMs = 6;
@@ -588,8 +588,9 @@ void EditorFind::ApplyReplacements() {
     m_replaceTimer.start();
     return;
   }
+  // The caret stays where it was: a jump across a large text lays out every
+  // line in between.
   m_editor->setReadOnly(false);
-  m_editor->setTextCursor(QTextCursor(doc->findBlock(state.edits.front().position)));
   FinishReplaceAll(static_cast<int>(state.edits.size()));
 }
 
