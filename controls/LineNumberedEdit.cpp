@@ -102,10 +102,11 @@ void LineNumberedEdit::ApplyMargins() {
   const int barHeight = barShown ? m_bottomBar->sizeHint().height() : 0;
   QMargins margins = TextMargins(GutterWidth());
   margins.setBottom(margins.bottom() + barHeight);
-  setViewportMargins(margins);
+  if (margins != viewportMargins()) setViewportMargins(margins);
   const QRect cr = contentsRect();
   const QRect text = viewport()->geometry();
-  m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_nLineWidth, barShown ? text.bottom() + 1 - cr.top() : cr.height()));
+  const int gutterHeight = barShown ? text.bottom() + 1 - cr.top() : cr.height();
+  m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_nLineWidth, gutterHeight));
   if (barShown) m_bottomBar->setGeometry(QRect(cr.left(), text.bottom() + 1, text.right() + 1 - cr.left(), barHeight));
 }
 

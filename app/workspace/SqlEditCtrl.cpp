@@ -128,7 +128,8 @@ CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
       m_highlighter(new SqlHighlighter(this)),
       m_find(new EditorFind(this)) {
   connect(m_find, &EditorFind::Notice, this, [this](const QString& text) {
-    if (FrameServices* frame = FrameServices::FromWidget(this)) frame->SetStatusMessage(text.toStdString().c_str());
+    FrameServices* frame = FrameServices::FromWidget(this);
+    if (frame != nullptr) frame->SetStatusMessage(text.toStdString().c_str());
   });
   connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
   // An emptied undo stack (a new text) holds no format's steps any more;

@@ -195,7 +195,9 @@ TEST_F(FindBarTest, EachOptionNarrowsTheMatches) {
     m_editor->setTextCursor(QTextCursor(m_editor->document()));
     Press(Qt::Key_F, Qt::ControlModifier);
     // The boxes are clicked as the user clicks them.
-    for (auto [box, on] : {std::pair{Bar().CaseBox(), c.matchCase}, {Bar().WordBox(), c.word}, {Bar().RegexBox(), c.regex}}) {
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {Bar().CaseBox(), c.matchCase}, {Bar().WordBox(), c.word}, {Bar().RegexBox(), c.regex}};
+    for (auto [box, on] : boxes) {
       if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
       EXPECT_EQ(box->isChecked(), on) << c.name;
     }

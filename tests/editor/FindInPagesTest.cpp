@@ -17,13 +17,22 @@
 #include "app/workspace/PropertyTab.h"
 #include "controls/EditorFind.h"
 #include "controls/FindBar.h"
+#include "platform/core/ExecuteEvent.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/support/RuntimeFolder.h"
 
 namespace vantrel::test {
 namespace {
 
 class FindInPagesTest : public FrameTest {
  protected:
+  // The execute event is one per process and keeps the folder it was first
+  // used with: a folder that outlives this suite, not one test's.
+  static void SetUpTestSuite() {
+    UseOwnRuntimeFolder();
+    platform::ExecuteEvent();
+  }
+
   CFuncTabView& View() { return *Frame().FuncTabView(); }
 
   // Shows the tab and gives editor the focus, as a click into it does.
@@ -65,7 +74,8 @@ TEST_F(FindInPagesTest, TheReadOnlyLogAndProcedurePageFindButHaveNoReplace) {
   Press(Qt::Key_F3);
   EXPECT_TRUE(bar.StatusText().startsWith("1 / 2")) << bar.StatusText().toStdString();
   // The wrap round is said in the status bar too.
-  EXPECT_TRUE(Frame().statusBar()->currentMessage().contains("先頭から")) << Frame().statusBar()->currentMessage().toStdString();
+  const QString message = Frame().statusBar()->currentMessage();
+  EXPECT_TRUE(message.contains("先頭から")) << message.toStdString();
   log->Find()->ReplaceAll();
   EXPECT_EQ(View().LogText(), "接続しました\r\nSQL > SELECT 1\r\nSQL > SELECT 2\r\n切断しました\r\n");
   // The SQL tab's editor has a bar of its own, closed.
