@@ -93,10 +93,36 @@ void LineNumberedEdit::UpdateGutterWidth() {
   const int width = GutterWidth();
   if (width != m_appliedWidth) {
     m_appliedWidth = width;
-    setViewportMargins(TextMargins(width));
-    const QRect cr = contentsRect();
-    m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_nLineWidth, cr.height()));
+    ApplyMargins();
   }
+}
+
+void LineNumberedEdit::ApplyMargins() {
+  const bool barShown = m_bottomBar != nullptr && m_bottomBar->isVisibleTo(this);
+  const int barHeight = barShown ? m_bottomBar->sizeHint().height() : 0;
+  QMargins margins = TextMargins(GutterWidth());
+  margins.setBottom(margins.bottom() + barHeight);
+  if (margins != viewportMargins()) setViewportMargins(margins);
+  const QRect cr = contentsRect();
+  const QRect text = viewport()->geometry();
+  const int gutterHeight = barShown ? text.bottom() + 1 - cr.top() : cr.height();
+  m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_nLineWidth, gutterHeight));
+  if (barShown) m_bottomBar->setGeometry(QRect(cr.left(), text.bottom() + 1, text.right() + 1 - cr.left(), barHeight));
+}
+
+void LineNumberedEdit::SetBottomBar(QWidget* bar) {
+  if (m_bottomBar != nullptr) m_bottomBar->removeEventFilter(this);
+  m_bottomBar = bar;
+  if (bar != nullptr) bar->installEventFilter(this);
+  ApplyMargins();
+}
+
+bool LineNumberedEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_bottomBar) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::LayoutRequest) ApplyMargins();
+  }
+  return QPlainTextEdit::eventFilter(watched, event);
 }
 
 void LineNumberedEdit::DrawLineNo() {
@@ -119,8 +145,7 @@ void LineNumberedEdit::OnUpdateRequest(const QRect& rect, int dy) {
 
 void LineNumberedEdit::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
-  const QRect cr = contentsRect();
-  m_gutter->setGeometry(QRect(cr.left(), cr.top(), m_nLineWidth, cr.height()));
+  ApplyMargins();
 }
 
 void LineNumberedEdit::wheelEvent(QWheelEvent* event) {

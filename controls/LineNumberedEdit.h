@@ -75,6 +75,10 @@ class LineNumberedEdit : public QPlainTextEdit {
   QWidget* Gutter() const;
   // Recomputes the gutter width and repaints the numbers.
   void DrawLineNo();
+  // Keeps bar (a child of the editor; null for none) along the bottom of the
+  // text, above the horizontal scroll bar, for as long as it is visible; the
+  // text area gives up its height.
+  void SetBottomBar(QWidget* bar);
 
  protected:
   // The viewport margins for a gutter of width (0 when hidden). The rich
@@ -103,8 +107,12 @@ class LineNumberedEdit : public QPlainTextEdit {
   void PaintGutter(QPaintEvent* event);
   void UpdateGutterWidth();
   void OnUpdateRequest(const QRect& rect, int dy);
+  // Applies the viewport margins and places the gutter and the bottom bar.
+  void ApplyMargins();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   GutterArea* m_gutter = nullptr;
   int m_lastPaintedFirst = -1;
   int m_appliedWidth = -1;
+  QWidget* m_bottomBar = nullptr;
 };

@@ -31,6 +31,7 @@
 #include "app/workspace/SqlHighlighter.h"
 #include "app/workspace/SqlTemplates.h"
 #include "app/workspace/TemplateListCtrl.h"
+#include "controls/EditorFind.h"
 #include "controls/EditorText.h"
 #include "db/AdoDatabase.h"
 #include "db/ReservedWords.h"
@@ -124,7 +125,12 @@ std::uint64_t DefaultLoadLimit() {
 CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
     : CRichEditCtrlEx(parent),
       m_wndTemplateList(new CTemplateListCtrl(this)),
-      m_highlighter(new SqlHighlighter(this)) {
+      m_highlighter(new SqlHighlighter(this)),
+      m_find(new EditorFind(this)) {
+  connect(m_find, &EditorFind::Notice, this, [this](const QString& text) {
+    FrameServices* frame = FrameServices::FromWidget(this);
+    if (frame != nullptr) frame->SetStatusMessage(text.toStdString().c_str());
+  });
   connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
   // An emptied undo stack (a new text) holds no format's steps any more;
   // undoing the format itself may empty it too.

@@ -20,6 +20,7 @@
 #include "platform/docview/CommandTarget.h"
 #include "platform/ui/FileChooser.h"
 
+class EditorFind;
 class QMenu;
 class CTemplateListCtrl;
 class QTimer;
@@ -102,6 +103,8 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   bool OnCopyData(QObject* sender, unsigned long kind, const std::string& text);
 
   SqlHighlighter* Highlighter() const { return m_highlighter; }
+  // Find and replace (Ctrl+F, Ctrl+H, F3) with its bar under the text.
+  EditorFind* Find() const { return m_find; }
   // Colours keywords of the session's reserved words for its database type,
   // or the standard set when it is not connected or has no set of its own,
   // and reads literals and comments the way the session's back end does.
@@ -145,6 +148,7 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   std::string m_strFilePath;
   CTemplateListCtrl* m_wndTemplateList = nullptr;
   SqlHighlighter* m_highlighter = nullptr;
+  EditorFind* m_find = nullptr;
   std::uint64_t m_loadLimit = 0;
   bool m_lastSaveFailed = false;
   int m_keywordSet = -2;
