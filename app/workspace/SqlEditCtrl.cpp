@@ -419,10 +419,10 @@ bool CSqlEditCtrl::SaveFile(bool saveAs) {
   }
   QPointer<CSqlEditCtrl> self(this);
   // A write still running goes first, so that the file ends with the newer
-  // text; a format being put in place is finished first, so that the file
-  // gets all of it.
+  // text; a format or a replace all being put in place is finished first, so
+  // that the file gets all of it.
   const std::shared_ptr<std::atomic<bool>> earlier = m_saveRunning;
-  while ((earlier && !earlier->load()) || m_slice) {
+  while ((earlier && !earlier->load()) || m_slice || m_find->IsReplacingAll()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!self) return false;
   }

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include "app/workspace/SqlFile.h"
 #include "controls/EditorFind.h"
 #include "controls/FindBar.h"
 #include "controls/TextSearch.h"
@@ -394,10 +395,15 @@ TEST_F(FindBarTest, ReplaceAllOnALargeTextRunsBesideTheEventsAndIsStillOneStep) 
   EXPECT_TRUE(Find().IsReplacingAll());
   // Keys that would take back half of it are held back meanwhile.
   QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
-  ASSERT_TRUE(WaitFor([&] { return !Find().IsReplacingAll(); }));
+  // A save meanwhile waits for the whole of it.
+  const std::string path = m_temp / "置換.sql";
+  m_dialogs.AnswerFile(path);
+  EXPECT_TRUE(m_editor->SaveFile(false));
+  EXPECT_FALSE(Find().IsReplacingAll());
   QString expected = text;
   expected.replace("id", "番号");
   EXPECT_EQ(m_editor->RawText(), expected);
+  EXPECT_EQ(ReadSqlFile(path).text, expected);
   EXPECT_FALSE(m_editor->isReadOnly());
   QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(m_editor->RawText(), text);
