@@ -6,7 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <QTimerEvent>
 
 #include "app/execution/MarkListCtrl.h"
@@ -17,9 +18,9 @@ CResultFindBar::CResultFindBar(CMarkListCtrl* list, QWidget* parent)
       m_list(list),
       m_text(new QLineEdit(this)),
       m_matchCase(new QCheckBox(QString::fromUtf8("大文字と小文字を区別(&C)"), this)),
-      m_next(new QPushButton(QString::fromUtf8("次を検索(&N)"), this)),
-      m_previous(new QPushButton(QString::fromUtf8("前を検索(&P)"), this)),
-      m_close(new QPushButton(QString::fromUtf8("閉じる"), this)),
+      m_next(new QToolButton(this)),
+      m_previous(new QToolButton(this)),
+      m_close(new QToolButton(this)),
       m_note(new QLabel(this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -32,10 +33,19 @@ CResultFindBar::CResultFindBar(CMarkListCtrl* list, QWidget* parent)
   layout->addWidget(m_previous);
   layout->addWidget(m_note, 1);
   layout->addWidget(m_close);
-  for (QPushButton* button : {m_next, m_previous, m_close}) button->setAutoDefault(false);
-  connect(m_next, &QPushButton::clicked, this, [this] { FindNext(); });
-  connect(m_previous, &QPushButton::clicked, this, [this] { FindPrevious(); });
-  connect(m_close, &QPushButton::clicked, this, [this] { Close(); });
+  m_next->setText(QString::fromUtf8("次を検索(&N)"));
+  m_previous->setText(QString::fromUtf8("前を検索(&P)"));
+  // A bar under a narrow grid: the close button is the usual cross alone.
+  m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  m_close->setToolTip(QString::fromUtf8("閉じる"));
+  m_close->setAccessibleName(QString::fromUtf8("閉じる"));
+  m_close->setAutoRaise(true);
+  m_text->setMinimumWidth(fontMetrics().averageCharWidth() * 12);
+  // The note gives way first when the grid is narrow; its full text is its tip.
+  m_note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  connect(m_next, &QToolButton::clicked, this, [this] { FindNext(); });
+  connect(m_previous, &QToolButton::clicked, this, [this] { FindPrevious(); });
+  connect(m_close, &QToolButton::clicked, this, [this] { Close(); });
   connect(m_text, &QLineEdit::returnPressed, this, [this] { FindNext(); });
   // A changed question makes the running answer stale.
   connect(m_text, &QLineEdit::textEdited, this, [this] { Cancel(); });
@@ -105,7 +115,10 @@ void CResultFindBar::Cancel() {
 
 std::string CResultFindBar::Note() const { return m_note->text().toStdString(); }
 
-void CResultFindBar::ShowNote(const std::string& text) { m_note->setText(QString::fromStdString(text)); }
+void CResultFindBar::ShowNote(const std::string& text) {
+  m_note->setText(QString::fromStdString(text));
+  m_note->setToolTip(m_note->text());
+}
 
 void CResultFindBar::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

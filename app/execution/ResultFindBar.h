@@ -21,15 +21,15 @@ class CMarkListCtrl;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 
 class CResultFindBar : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr const char* kSearchingText = "検索中...";
-  static constexpr const char* kWrappedForwardText = "最後まで検索したので、先頭から続けて検索しました。";
-  static constexpr const char* kWrappedBackwardText = "先頭まで検索したので、末尾から続けて検索しました。";
+  static constexpr const char* kWrappedForwardText = "末尾まで検索したので、先頭に戻りました。";
+  static constexpr const char* kWrappedBackwardText = "先頭まで検索したので、末尾に戻りました。";
   static constexpr const char* kNotFoundFormat = "「%s」は見つかりませんでした。";
   static constexpr const char* kStoppedText = "検索を中止しました。";
 
@@ -54,9 +54,9 @@ class CResultFindBar : public QWidget {
 
   QLineEdit* TextEdit() const { return m_text; }
   QCheckBox* MatchCaseBox() const { return m_matchCase; }
-  QPushButton* NextButton() const { return m_next; }
-  QPushButton* PreviousButton() const { return m_previous; }
-  QPushButton* CloseButton() const { return m_close; }
+  QToolButton* NextButton() const { return m_next; }
+  QToolButton* PreviousButton() const { return m_previous; }
+  QToolButton* CloseButton() const { return m_close; }
   // The note beside the buttons: searching, wrapped, not found, stopped.
   std::string Note() const;
 
@@ -72,9 +72,9 @@ class CResultFindBar : public QWidget {
   CMarkListCtrl* m_list;
   QLineEdit* m_text;
   QCheckBox* m_matchCase;
-  QPushButton* m_next;
-  QPushButton* m_previous;
-  QPushButton* m_close;
+  QToolButton* m_next;
+  QToolButton* m_previous;
+  QToolButton* m_close;
   QLabel* m_note;
   CGridFind m_find;
   QBasicTimer m_timer;

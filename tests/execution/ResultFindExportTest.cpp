@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include "app/execution/GridFind.h"
