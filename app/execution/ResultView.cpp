@@ -426,6 +426,12 @@ bool CResultView::CanExportResult() const {
 void CResultView::ExportResult(ExportFormat format) {
   if (!CanExportResult()) return;
   FrameServices* frame = FrameServices::FromWidget(this);
+  const std::optional<std::string> chosen =
+      vantrel::ui::ChooseFile(ExportFileRequest(format, this, frame->App().BaseFolder()));
+  // The chooser runs the event loop: the grid may have changed meanwhile.
+  if (!chosen || !CanExportResult()) return;
+
+  // Every row appended so far, also those the grid still holds back.
   CMarkListModel* model = m_wndList->Model();
   model->ShowHeldRows();
   ResultExportRows rows;
@@ -440,12 +446,6 @@ void CResultView::ExportResult(ExportFormat format) {
   } else if (m_wndList->GetItemCount() > 0) {
     rows.ranges = {{0, m_wndList->GetItemCount() - 1}};
   }
-
-  const std::optional<std::string> chosen =
-      vantrel::ui::ChooseFile(ExportFileRequest(format, this, frame->App().BaseFolder()));
-  // The chooser runs the event loop: the grid may have changed meanwhile.
-  if (!chosen || !CanExportResult()) return;
-
   const std::string path = *chosen;
   std::string error;
   // The worker reads the grid in place: while it runs the frame is busy, so

@@ -366,6 +366,14 @@ TEST_P(ResultGridTest, ExportsEveryRowOrTheSelectedRowsByteForByte) {
   for (const auto& entry : fs::directory_iterator(m_temp / "out")) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"all.csv", "all.html"}));
+
+  // A target that cannot be written is reported, as the table export does.
+  const std::string bad = m_temp / "no such folder/x.csv";
+  const std::size_t shown = MessageTexts().size();
+  ASSERT_NO_FATAL_FAILURE(Export(ExportFormat::Csv, bad));
+  ASSERT_EQ(MessageTexts().size(), shown + 1);
+  EXPECT_EQ(MessageTexts().back(), bad + " の書き込みに失敗しました\nNo such file or directory");
+  EXPECT_NE(Log().find(bad + " の書き込みに失敗しました : No such file or directory\r\n"), std::string::npos);
 }
 
 TEST_P(ResultGridTest, ExportIsOfferedOnlyForAResultAndNotDuringARun) {
