@@ -2,11 +2,11 @@
 // The upper right pane of the main window: the rows of the last SQL run in a
 // CMarkListCtrl that covers the view, with a find bar under it (Ctrl+F in the
 // grid, F3 and Shift+F3). Its context menu exports the rows to CSV or HTML
-// from the grid's own storage, on a worker while the frame is busy. After start-up, connect, a change
-// of database and disconnect it shows the single column "データなし". It starts
-// the SQL execution worker (SqlExecThread.h), one run at a time, and collects
-// the end of a run on its 100 ms timer. It stores its height in the settings
-// when it is destroyed.
+// from the grid's own storage, on a worker while the frame is busy. After
+// start-up, connect, a change of database and disconnect it shows the single
+// column "データなし". It starts the SQL execution worker (SqlExecThread.h),
+// one run at a time, and collects the end of a run on its 100 ms timer. It
+// stores its height in the settings when it is destroyed.
 //
 // UI thread only, except LastSelect and SetLastSelect.
 
