@@ -29,17 +29,22 @@ std::string ExportValueText(const ado::Variant& value) {
 
 void AppendCsvCell(std::string& line, std::string_view text) {
   line.push_back('"');
-  for (const char c : text) {
-    if (c == '"') line.push_back('"');
-    line.push_back(c);
+  // The text between quotes goes in one piece: a cell is mostly one piece.
+  for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
+    line.append(text.substr(0, quote + 1));
+    line.push_back('"');
+    text.remove_prefix(quote + 1);
   }
+  line.append(text);
   line.append("\",");
 }
 
 void AppendHtmlCell(std::string& line, std::string_view text) {
   line.append("<td>");
-  for (const char c : text) {
-    switch (c) {
+  for (std::size_t special = text.find_first_of("&<>\""); special != std::string_view::npos;
+       special = text.find_first_of("&<>\"")) {
+    line.append(text.substr(0, special));
+    switch (text[special]) {
       case '&':
         line.append("&amp;");
         break;
@@ -49,13 +54,13 @@ void AppendHtmlCell(std::string& line, std::string_view text) {
       case '>':
         line.append("&gt;");
         break;
-      case '"':
+      default:
         line.append("&quot;");
         break;
-      default:
-        line.push_back(c);
     }
+    text.remove_prefix(special + 1);
   }
+  line.append(text);
   line.append("</td>");
 }
 

@@ -12,18 +12,35 @@ CTableExportJob::~CTableExportJob() { End(CWorkerThread::Clock::now() + kStopWai
 
 bool CTableExportJob::Start(std::shared_ptr<CAdoDatabase> session, RecordsetPtr rows, ExportFormat format,
                             std::string path, ProgressHandler onProgress, EndHandler onEnd, std::string* error) {
+  // The worker holds the rows too: should it be given up, it frees them on
+  // its own thread when it returns.
+  ExportBody body = [rows, format, path = std::move(path)](const Progress& progress, std::string* failure) {
+    const bool written = ExportRecordset(rows, format, path, progress, failure);
+    // Closed here, not on the UI thread: closing may talk to a server that
+    // no longer answers.
+    rows->Close();
+    return written;
+  };
+  return StartWorker(std::move(body), std::move(session), std::move(onProgress), std::move(onEnd), error);
+}
+
+bool CTableExportJob::Start(ExportBody body, ProgressHandler onProgress, EndHandler onEnd, std::string* error) {
+  return StartWorker(std::move(body), nullptr, std::move(onProgress), std::move(onEnd), error);
+}
+
+bool CTableExportJob::StartWorker(ExportBody body, std::shared_ptr<CAdoDatabase> session, ProgressHandler onProgress,
+                                  EndHandler onEnd, std::string* error) {
   if (IsRunning() || m_worker.IsHeld()) {
     if (error != nullptr) *error = "an export is already running";
     return false;
   }
   auto state = std::make_shared<State>();
   const std::weak_ptr<int> alive = m_alive;
-  // The worker holds the session and the rows too: should it be given up,
-  // it frees them on its own thread when it returns.
+  // The worker holds the session too, for the same reason.
   const bool started = m_worker.Start(
-      [this, alive, state, session, rows, format, path = std::move(path)] {
+      [this, alive, state, session, body = std::move(body)] {
         auto lastReport = CWorkerThread::Clock::now();
-        const auto progress = [&](long written) {
+        const Progress progress = [&](long written) {
           state->rowsWritten.store(written);
           const auto now = CWorkerThread::Clock::now();
           // One report queued at a time: a busy UI thread never piles them up.
@@ -35,10 +52,7 @@ bool CTableExportJob::Start(std::shared_ptr<CAdoDatabase> session, RecordsetPtr 
           }
           return !state->stop.load();
         };
-        state->written = ExportRecordset(rows, format, path, progress, &state->error);
-        // Closed here, not on the UI thread: closing may talk to a server
-        // that no longer answers.
-        rows->Close();
+        state->written = body(progress, &state->error);
         vantrel::ui::PostToUi([this, alive] {
           if (alive.lock()) OnWorkerEnded();
         });
@@ -47,7 +61,7 @@ bool CTableExportJob::Start(std::shared_ptr<CAdoDatabase> session, RecordsetPtr 
   if (!started) return false;
   m_state = std::move(state);
   m_session = std::move(session);
-  m_rows = std::move(rows);
+  m_running = true;
   m_onProgress = std::move(onProgress);
   m_onEnd = std::move(onEnd);
   return true;
@@ -55,6 +69,8 @@ bool CTableExportJob::Start(std::shared_ptr<CAdoDatabase> session, RecordsetPtr 
 
 void CTableExportJob::Stop() {
   if (!IsRunning() || m_state->stop.exchange(true)) return;
+  // An export from memory stops at its next block: nothing to cancel or give up.
+  if (!m_session) return;
   CancelInBackground();
   const std::weak_ptr<int> alive = m_alive;
   const std::weak_ptr<State> state = m_state;
@@ -69,7 +85,9 @@ bool CTableExportJob::End(CWorkerThread::Clock::time_point deadline) {
   m_ending = true;
   m_state->stop = true;
   CancelInBackground();
-  bool ended = m_worker.WaitUntilEnded(deadline);
+  // A worker that reads the caller's rows must be gone before they are:
+  // Finish below waits for it however long it takes.
+  const bool ended = !m_session || m_worker.WaitUntilEnded(deadline);
   if (ended) {
     m_worker.Finish();
     WaitForCancel(deadline);
@@ -114,6 +132,7 @@ void CTableExportJob::OnStopTimeout() {
 }
 
 void CTableExportJob::CancelInBackground() {
+  if (!m_session) return;
   if (m_cancelStopped && !m_cancelStopped->load()) return;
   const std::shared_ptr<CAdoDatabase> session = m_session;
   m_cancelStopped = CWorkerThread::RepeatInBackground([session] { session->Cancel(); }, m_worker.EndedFlag(),
@@ -128,7 +147,7 @@ CTableExportJob::EndHandler CTableExportJob::Reset() {
   EndHandler onEnd = std::move(m_onEnd);
   m_onEnd = nullptr;
   m_onProgress = nullptr;
-  m_rows.reset();
+  m_running = false;
   m_session.reset();
   m_state.reset();
   m_cancelStopped.reset();

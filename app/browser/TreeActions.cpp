@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QTreeWidget>
 
+#include "app/browser/ExportEscapeFilter.h"
+#include "app/browser/ExportPrompts.h"
 #include "app/browser/ObjectNames.h"
 #include "app/browser/ObjectTreeCtrl.h"
 #include "app/browser/TableExport.h"
@@ -27,43 +27,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 
-namespace {
-
-constexpr const char* kExportStoppedText = "エクスポートを中止しました。";
-constexpr const char* kExportStopUnansweredText =
-    "エクスポートを中止しましたが、サーバーが応答しないため接続を切断しました。";
-
-std::string ExportProgressText(long rows) {
-  return FormatText("エクスポートしています... %s 行", std::to_string(rows));
-}
-
-// Escape pressed anywhere in the window stops the export; the panes are
-// locked meanwhile, so it may reach any widget or the window itself.
-class ExportEscapeFilter : public QObject {
- public:
-  ExportEscapeFilter(QWidget* window, CTolvaneView* view) : m_window(window), m_view(view) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  ~ExportEscapeFilter() override {
-    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-    if (static_cast<QWidget*>(watched)->window() != m_window) return false;
-    m_view->StopExport();
-    return true;
-  }
-
- private:
-  QWidget* m_window;
-  CTolvaneView* m_view;
-};
-
-}  // namespace
-
 void CTolvaneView::ExportTable(ExportFormat format) {
   QTreeWidgetItem* item = m_tree->currentItem();
   QTreeWidgetItem* parent = item == nullptr ? nullptr : item->parent();
@@ -77,20 +40,7 @@ void CTolvaneView::ExportTable(ExportFormat format) {
     return;
   }
 
-  vantrel::ui::FileChooserRequest request;
-  request.parent = this;
-  request.save = true;
-  request.initialFolder = frame->App().BaseFolder();
-  request.overwritePrompt = true;
-  if (format == ExportFormat::Csv) {
-    request.filters = {{"CSV形式(*.csv)", "*.csv"}, {"すべてのファイル(*.*)", "*.*"}};
-    request.initialFileName = "*.csv";
-    request.defaultExtension = "csv";
-  } else {
-    request.filters = {{"HTML形式(*.htm;*.html)", "*.htm;*.html"}, {"すべてのファイル(*.*)", "*.*"}};
-    request.initialFileName = "*.htm;*.html";
-    request.defaultExtension = "html";
-  }
+  const vantrel::ui::FileChooserRequest request = ExportFileRequest(format, this, frame->App().BaseFolder());
   const std::optional<std::string> chosen = vantrel::ui::ChooseFile(request);
   if (!chosen) return;
 
@@ -111,7 +61,7 @@ void CTolvaneView::ExportTable(ExportFormat format) {
   }
   frame->SetStatusMessage(ExportProgressText(0).c_str());
   m_focusBeforeExport = QApplication::focusWidget();
-  m_exportEscape = std::make_unique<ExportEscapeFilter>(frame->Window(), this);
+  m_exportEscape = std::make_unique<ExportEscapeFilter>(frame->Window(), [this] { StopExport(); });
   // The frame is busy from here: the panes lock and the session's commands go.
   frame->UpdateCommandStates();
 }
@@ -145,7 +95,7 @@ void CTolvaneView::OnExportEnd(const CTableExportJob::Outcome& outcome, const st
   } else if (outcome.stopped) {
     frame->AddLog(kExportStoppedText);
   } else if (!outcome.written) {
-    const std::string message = FormatText("%s の書き込みに失敗しました", path);
+    const std::string message = ExportWriteFailedText(path);
     vantrel::ui::MessageBox(this, message + "\n" + outcome.error, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
     frame->AddLog((message + " : " + outcome.error).c_str());
   }

@@ -68,6 +68,9 @@ class CMarkListCtrl : public QTableView {
   int GetSelectedCount() const;
   // The selected rows from the top, each once.
   std::vector<int> GetSelectedRows() const;
+  // The same as sorted, disjoint [first, last] ranges: cheap for any number
+  // of rows.
+  std::vector<std::pair<int, int>> GetSelectedRowRanges() const { return SelectedRowRanges(); }
   // Selects every row.
   void SelectAllRows();
 

@@ -356,6 +356,25 @@ void CMarkListModel::AppendRowCopyText(int row, int columns, std::string& out) c
   out.append("\r\n");
 }
 
+bool CMarkListModel::GetRowCells(int row, int columns, std::vector<std::string_view>& texts,
+                                 std::vector<int>& marks) const {
+  if (row < 0 || row >= GetItemCount() || columns < 0) return false;
+  const RowLayout layout = Decode(m_rows[row]);
+  texts.resize(static_cast<std::size_t>(columns));
+  marks.resize(static_cast<std::size_t>(columns));
+  const std::byte* at = layout.lengths;
+  const char* text = layout.text;
+  for (int c = 0; c < columns; ++c) {
+    const auto cell = static_cast<std::uint32_t>(c);
+    std::uint32_t length = 0;
+    if (cell < layout.cellCount) at = ReadVarint(at, length);
+    texts[c] = std::string_view(text, length);
+    marks[c] = MarkOf(layout, cell);
+    text += length;
+  }
+  return true;
+}
+
 std::size_t CMarkListModel::RowCopyBytes(int row, int columns) const {
   if (row < 0 || row >= GetItemCount()) return 0;
   std::size_t bytes = 2;

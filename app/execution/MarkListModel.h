@@ -81,6 +81,12 @@ class CMarkListModel : public QAbstractTableModel {
   // Nothing for a row that does not exist.
   void AppendRowCopyText(int row, int columns, std::string& out) const;
   std::size_t RowCopyBytes(int row, int columns) const;
+  // The texts and marks of a row's first columns cells (empty and 0 past its
+  // end), decoding the row once; both vectors are resized to columns. False,
+  // and nothing stored, for a row that does not exist. It only reads, so
+  // another thread may call it while the owner guarantees that no row or
+  // column changes (the texts stay valid as long).
+  bool GetRowCells(int row, int columns, std::vector<std::string_view>& texts, std::vector<int>& marks) const;
   // Removes one row with its marks. False when out of range.
   bool DeleteItem(int row);
   // Removes every row; the columns stay. The rows' memory is given back on a

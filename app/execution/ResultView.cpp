@@ -8,10 +8,16 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QShortcut>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include "app/browser/ExportEscapeFilter.h"
+#include "app/browser/ExportPrompts.h"
 #include "app/execution/MarkListCtrl.h"
+#include "app/execution/ResultExport.h"
+#include "app/execution/ResultFindBar.h"
 #include "app/execution/RunProgress.h"
 #include "app/execution/SqlExecThread.h"
 #include "app/shell/CommandIds.h"
@@ -19,8 +25,11 @@
 #include "app/shell/Hints.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
+#include "controls/ProgressStatusBar.h"
 #include "db/AdoDatabase.h"
+#include "db/ado/DataTypes.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"
 
@@ -34,28 +43,43 @@ CResultView::CResultView(QWidget* parent)
     : QWidget(parent), m_wndList(new CMarkListCtrl(this)), m_strLastSelect(std::make_shared<CLastSelect>()) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->addWidget(m_wndList);
+  m_findBar = new CResultFindBar(m_wndList, this);
+  layout->addWidget(m_findBar);
   m_wndList->SetOwnerDraw(true);
   m_wndList->installEventFilter(this);
+  m_wndList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_wndList, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) { OnContextMenu(point); });
   QAbstractItemModel* model = m_wndList->model();
-  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { CancelCopy(); });
-  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { CancelCopy(); });
-  connect(model, &QAbstractItemModel::columnsAboutToBeInserted, this, [this] { CancelCopy(); });
-  connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this] { CancelCopy(); });
+  // Rows that go away, or columns that change, end what walks the grid.
+  const auto gridChanges = [this] {
+    CancelCopy();
+    m_findBar->Cancel();
+  };
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, gridChanges);
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, gridChanges);
+  connect(model, &QAbstractItemModel::columnsAboutToBeInserted, this, gridChanges);
+  connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this, gridChanges);
   InstallCommands();
+  InstallFindKeys();
 }
 
 CResultView::~CResultView() {
   // The frame stops a run before it closes the session; this is the last
   // guard that no worker fills the list once it is gone.
   StopSqlExecThread();
+  EndExport();
   EndRunDisplay();
   if (CTolvaneApp* app = CTolvaneApp::Current()) {
     app->Settings().m_resultHeight = height();
   }
 }
 
-void CResultView::EnableList(bool enable) { m_wndList->setEnabled(enable); }
+void CResultView::EnableList(bool enable) {
+  m_wndList->setEnabled(enable);
+  m_findBar->setEnabled(enable);
+}
 
 void CResultView::StartSqlExecThread(const char* sql, bool describeColumns) {
   FrameServices* frame = FrameServices::FromWidget(this);
@@ -124,9 +148,15 @@ bool CResultView::IsRunInProgress() const {
 
 bool CResultView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_wndList && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && IsRunInProgress()) {
-    CancelSqlRun();
-    return true;
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (IsRunInProgress()) {
+      CancelSqlRun();
+      return true;
+    }
+    if (m_findBar->IsSearching()) {
+      m_findBar->Stop();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -200,7 +230,9 @@ void CResultView::BeginRunDisplay() {
   ClearList();
 }
 
-void CResultView::ShowResultColumns(const std::vector<std::string>& names) {
+void CResultView::ShowResultColumns(const std::vector<std::string>& names, const std::vector<int>& types) {
+  m_columnTypes = types;
+  m_hasResult = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
     m_wndList->InsertColumn(static_cast<int>(i), names[i], Qt::AlignLeft);
   }
@@ -332,6 +364,10 @@ void CResultView::ShowNoData() {
 }
 
 void CResultView::ClearList() {
+  // The export's worker reads these rows.
+  EndExport();
+  m_hasResult = false;
+  m_columnTypes.clear();
   m_wndList->DeleteAllItems();
   while (m_wndList->GetColumnCount() > 0) {
     m_wndList->DeleteColumn(0);
@@ -355,4 +391,121 @@ void CResultView::InstallCommands() {
   SetCommandHandler(ID_EDIT_SELECT_ALL, [this] { m_wndList->SelectAllRows(); });
   SetUpdateHandler(ID_EDIT_SELECT_ALL,
                    [this](vantrel::docview::CommandState& state) { state.Enable(m_wndList->GetItemCount() > 0); });
+}
+
+void CResultView::InstallFindKeys() {
+  // On the grid's own widgets, so that the editors keep their own Ctrl+F.
+  new QShortcut(QKeySequence::Find, m_wndList, [this] { m_findBar->Open(); }, Qt::WidgetWithChildrenShortcut);
+  new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { m_findBar->FindNext(); }, Qt::WidgetWithChildrenShortcut);
+  new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, [this] { m_findBar->FindPrevious(); },
+                Qt::WidgetWithChildrenShortcut);
+}
+
+std::unique_ptr<QMenu> CResultView::CreateContextMenu() {
+  auto menu = std::make_unique<QMenu>(this);
+  const bool enabled = CanExportResult();
+  for (const auto& [text, format] : {std::pair{kExportCsvText, ExportFormat::Csv}, {kExportHtmlText, ExportFormat::Html}}) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, [this, format = format] { ExportResult(format); });
+  }
+  return menu;
+}
+
+void CResultView::OnContextMenu(const QPoint& point) {
+  std::unique_ptr<QMenu> menu = CreateContextMenu();
+  menu->exec(m_wndList->viewport()->mapToGlobal(point));
+}
+
+bool CResultView::CanExportResult() const {
+  const FrameServices* frame = FrameServices::FromWidget(this);
+  return frame != nullptr && m_hasResult && !m_export.IsRunning() && !IsExecThreadHeld() && !frame->IsBusy() &&
+         !frame->IsStopping();
+}
+
+void CResultView::ExportResult(ExportFormat format) {
+  if (!CanExportResult()) return;
+  FrameServices* frame = FrameServices::FromWidget(this);
+  const std::optional<std::string> chosen =
+      vantrel::ui::ChooseFile(ExportFileRequest(format, this, frame->App().BaseFolder()));
+  // The chooser runs the event loop: the grid may have changed meanwhile.
+  if (!chosen || !CanExportResult()) return;
+
+  // Every row appended so far, also those the grid still holds back.
+  CMarkListModel* model = m_wndList->Model();
+  model->ShowHeldRows();
+  ResultExportRows rows;
+  rows.model = model;
+  for (int c = 0; c < m_wndList->GetColumnCount(); ++c) {
+    rows.headers.push_back(m_wndList->GetHeaderText(c));
+    rows.booleanColumns.push_back(static_cast<std::size_t>(c) < m_columnTypes.size() &&
+                                  m_columnTypes[static_cast<std::size_t>(c)] == ado::adBoolean);
+  }
+  if (m_wndList->GetSelectedCount() > 1) {
+    rows.ranges = m_wndList->GetSelectedRowRanges();
+  } else if (m_wndList->GetItemCount() > 0) {
+    rows.ranges = {{0, m_wndList->GetItemCount() - 1}};
+  }
+  const std::string path = *chosen;
+  std::string error;
+  // The worker reads the grid in place: while it runs the frame is busy, so
+  // no run appends rows, and the view ends it before it clears the grid.
+  const bool started = m_export.Start(
+      [rows = std::move(rows), format, path](const CTableExportJob::Progress& progress, std::string* failure) {
+        return ExportResultRows(rows, format, path, progress, failure);
+      },
+      [frame](long written) { frame->SetStatusMessage(ExportProgressText(written).c_str()); },
+      [this, path](const CTableExportJob::Outcome& outcome) { OnExportEnd(outcome, path); }, &error);
+  if (!started) {
+    frame->AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, error).c_str());
+    return;
+  }
+  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) {
+    statusBar->SetRange32(0, 0);
+    statusBar->ShowProgressBar(0);
+  }
+  frame->SetStatusMessage(ExportProgressText(0).c_str());
+  m_focusBeforeExport = QApplication::focusWidget();
+  m_exportEscape = std::make_unique<ExportEscapeFilter>(frame->Window(), [this] { StopExport(); });
+  // The frame is busy from here: the panes lock and the session's commands go.
+  frame->UpdateCommandStates();
+}
+
+void CResultView::StopExport() {
+  if (!CanStopExport()) return;
+  m_export.Stop();
+  if (FrameServices* frame = FrameServices::FromWidget(this)) frame->UpdateCommandStates();
+}
+
+void CResultView::EndExport() {
+  if (!m_export.IsRunning()) return;
+  m_export.End(CWorkerThread::Clock::now() + kStopWait);
+  EndExportDisplay();
+}
+
+void CResultView::EndExportDisplay() {
+  m_exportEscape.reset();
+  FrameServices* frame = FrameServices::FromWidget(this);
+  if (frame == nullptr) return;
+  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) statusBar->ShowProgressBar(-1);
+  frame->SetStatusMessage("");
+  // The panes unlock before the focus goes back to where it was.
+  frame->UpdateCommandStates();
+  if (m_focusBeforeExport != nullptr && m_focusBeforeExport->isEnabled()) {
+    m_focusBeforeExport->setFocus(Qt::OtherFocusReason);
+  }
+  m_focusBeforeExport = nullptr;
+}
+
+void CResultView::OnExportEnd(const CTableExportJob::Outcome& outcome, const std::string& path) {
+  EndExportDisplay();
+  FrameServices* frame = FrameServices::FromWidget(this);
+  if (frame == nullptr) return;
+  if (outcome.stopped) {
+    frame->AddLog(kExportStoppedText);
+  } else if (!outcome.written) {
+    const std::string message = ExportWriteFailedText(path);
+    vantrel::ui::MessageBox(this, message + "\n" + outcome.error, "", vantrel::ui::MB_OK | vantrel::ui::MB_ICONERROR);
+    frame->AddLog((message + " : " + outcome.error).c_str());
+  }
 }

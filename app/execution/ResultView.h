@@ -1,10 +1,12 @@
 #pragma once
 // The upper right pane of the main window: the rows of the last SQL run in a
-// CMarkListCtrl that covers the whole view. After start-up, connect, a change
-// of database and disconnect it shows the single column "データなし". It starts
-// the SQL execution worker (SqlExecThread.h), one run at a time, and collects
-// the end of a run on its 100 ms timer. It stores its height in the settings
-// when it is destroyed.
+// CMarkListCtrl that covers the view, with a find bar under it (Ctrl+F in the
+// grid, F3 and Shift+F3). Its context menu exports the rows to CSV or HTML
+// from the grid's own storage, on a worker while the frame is busy. After
+// start-up, connect, a change of database and disconnect it shows the single
+// column "データなし". It starts the SQL execution worker (SqlExecThread.h),
+// one run at a time, and collects the end of a run on its 100 ms timer. It
+// stores its height in the settings when it is destroyed.
 //
 // UI thread only, except LastSelect and SetLastSelect.
 
@@ -15,8 +17,11 @@
 #include <vector>
 
 #include <QBasicTimer>
+#include <QPointer>
 #include <QWidget>
 
+#include "app/browser/TableExport.h"
+#include "app/browser/TableExportJob.h"
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/MarkListModel.h"
 #include "app/shell/WorkerThread.h"
@@ -25,6 +30,8 @@
 
 class CLastSelect;
 class CMarkListCtrl;
+class CResultFindBar;
+class QMenu;
 struct SQLEXECTHREADPARAM;
 
 class CResultView : public QWidget, public vantrel::docview::View {
@@ -45,6 +52,9 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // Logged when a stopped run's server did not answer the cancel either.
   static constexpr const char* kStopUnansweredText =
       "SQLの実行を中止しましたが、サーバーが応答しないため接続を切断しました。";
+  // The context menu's export entries.
+  static constexpr const char* kExportCsvText = "結果をCSV形式でエクスポート";
+  static constexpr const char* kExportHtmlText = "結果をHTML形式でエクスポート";
   // How often the status bar's progress of a streaming run changes.
   static constexpr std::chrono::milliseconds kProgressInterval{250};
 
@@ -97,6 +107,28 @@ class CResultView : public QWidget, public vantrel::docview::View {
   void SetLastSelect(const std::string& sql);
 
   CMarkListCtrl* List() const { return m_wndList; }
+  CResultFindBar* FindBar() const { return m_findBar; }
+
+  // ---- export of the rows shown ------------------------------------------
+
+  // The grid's context menu: the two export entries, enabled while
+  // CanExportResult.
+  std::unique_ptr<QMenu> CreateContextMenu();
+  // True when the grid holds a result (not "データなし") and neither a run
+  // (until collected), an export nor another worker is under way.
+  bool CanExportResult() const;
+  // Asks for the file and starts writing the grid's rows to it: every row,
+  // or only the selected ones when more than one is selected. The frame is
+  // busy until it ends; the stop command and Escape end it, leaving the
+  // target as it was. Nothing happens while CanExportResult is false.
+  void ExportResult(ExportFormat format);
+  bool IsExportRunning() const { return m_export.IsRunning(); }
+  bool CanStopExport() const { return m_export.IsRunning() && !m_export.IsStopping(); }
+  // The user's stop of the export.
+  void StopExport();
+  // Stops an export in progress and waits for its worker, which reads the
+  // grid; nothing is logged. Called before the rows go away.
+  void EndExport();
 
   void OnInitialUpdate() override;
   void OnUpdate(vantrel::docview::View* sender, int hint, const std::string* object) override;
@@ -106,8 +138,9 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // The wait cursor and an empty list without columns. Drawing stays on, so
   // rows show batch by batch as they arrive.
   void BeginRunDisplay();
-  // One column per name, in order, left-aligned.
-  void ShowResultColumns(const std::vector<std::string>& names);
+  // One column per name, in order, left-aligned; types are the fields' data
+  // types, in the same order, which the export reads booleans by.
+  void ShowResultColumns(const std::vector<std::string>& names, const std::vector<int>& types = {});
   // Hands the descriptions of the result's fields, in field order, to the
   // frame for the column page.
   void HandOverResultFields(std::vector<ado::FieldInfo>&& fields);
@@ -119,7 +152,7 @@ class CResultView : public QWidget, public vantrel::docview::View {
 
  protected:
   void timerEvent(QTimerEvent* event) override;
-  // Escape in the list stops a run in progress.
+  // Escape in the list stops a run in progress, or else a search.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -152,9 +185,21 @@ class CResultView : public QWidget, public vantrel::docview::View {
   void ContinueCopy(std::chrono::milliseconds slice = std::chrono::milliseconds(20));
   void CancelCopy();
   void InstallCommands();
+  void InstallFindKeys();
   bool CanRefresh() const;
+  void OnContextMenu(const QPoint& point);
+  void OnExportEnd(const CTableExportJob::Outcome& outcome, const std::string& path);
+  // Takes the export's progress off the status bar and gives the focus back.
+  void EndExportDisplay();
 
   CMarkListCtrl* m_wndList = nullptr;
+  CResultFindBar* m_findBar = nullptr;
+  // The result's field types, by column; empty while the grid holds none.
+  std::vector<int> m_columnTypes;
+  bool m_hasResult = false;
+  CTableExportJob m_export;
+  std::unique_ptr<QObject> m_exportEscape;
+  QPointer<QWidget> m_focusBeforeExport;
   CWorkerThread m_hExecThread;
   std::shared_ptr<SQLEXECTHREADPARAM> m_pExecParam;
   std::shared_ptr<CLastSelect> m_strLastSelect;

@@ -166,15 +166,20 @@ ReadOutcome ReadRecordset(SQLEXECTHREADPARAM& param, CAdoDatabase& database, con
   CResultView* view = param.view;
   const long fieldCount = recordset->FieldCount();
   std::vector<std::string> names;
+  std::vector<int> types;
   names.reserve(static_cast<std::size_t>(fieldCount));
-  for (long i = 0; i < fieldCount; ++i) names.push_back(recordset->GetField(i).Name());
+  types.reserve(static_cast<std::size_t>(fieldCount));
+  for (long i = 0; i < fieldCount; ++i) {
+    names.push_back(recordset->GetField(i).Name());
+    types.push_back(recordset->GetField(i).Type());
+  }
   std::vector<ado::FieldInfo> fields;
   if (describe) {
     fields.reserve(static_cast<std::size_t>(fieldCount));
     for (long i = 0; i < fieldCount; ++i) fields.push_back(recordset->GetFieldInfo(i));
   }
-  vantrel::ui::SendToUi([view, &names, describe, fields = std::move(fields)]() mutable {
-    view->ShowResultColumns(names);
+  vantrel::ui::SendToUi([view, &names, &types, describe, fields = std::move(fields)]() mutable {
+    view->ShowResultColumns(names, types);
     if (describe) view->HandOverResultFields(std::move(fields));
   });
 

@@ -304,6 +304,8 @@ void CMainFrame::InstallHandlers() {
   SetCommandHandler(ID_SQL_STOP, [this] {
     if (m_treeView->IsExportRunning()) {
       m_treeView->StopExport();
+    } else if (m_resultView->IsExportRunning()) {
+      m_resultView->StopExport();
     } else {
       m_resultView->CancelSqlRun();
     }
@@ -407,9 +409,11 @@ bool CMainFrame::IsBusy() const { return IsDbListWorkerRunning() || m_generator-
 
 bool CMainFrame::IsDbListWorkerRunning() const {
   // A backup, restore, drop or table export under way holds the session like
-  // a list worker.
+  // a list worker; a result export keeps the frame as busy, since it reads
+  // the grid that a run would refill.
   return m_connection->IsDbListHeld() || m_admin->IsServerStatementRunning() ||
-         (m_treeView != nullptr && m_treeView->IsExportRunning());
+         (m_treeView != nullptr && m_treeView->IsExportRunning()) ||
+         (m_resultView != nullptr && m_resultView->IsExportRunning());
 }
 
 bool CMainFrame::IsSqlRunHeld() const { return m_resultView != nullptr && m_resultView->IsExecThreadHeld(); }
@@ -430,7 +434,7 @@ CommandAvailabilityInput CMainFrame::AvailabilityInput() const {
   input.selectionMode = m_connection->IsDbSelectMode();
   input.title = m_document->GetTitle();
   input.sqlRunning = m_resultView->IsRunInProgress();
-  input.exportRunning = m_treeView->CanStopExport();
+  input.exportRunning = m_treeView->CanStopExport() || m_resultView->CanStopExport();
   return input;
 }
 
@@ -535,6 +539,7 @@ void CMainFrame::OnDestroy() {
   const CWorkerThread::Clock::time_point deadline = CWorkerThread::Clock::now() + CResultView::kStopWait;
   bool sessionGivenUp = !m_resultView->StopSqlExecThread(deadline);
   if (!m_treeView->EndExport(deadline)) sessionGivenUp = true;
+  m_resultView->EndExport();
   m_connection->StopDbListThread();
   m_generator->StopGenerator();
   for (CWorkerThread* worker :
