@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QHash>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QLatin1StringView>
 
 #include "app/workspace/SqlFormatter.h"
@@ -226,5 +228,23 @@ CompletionContext FindCompletionContext(const QString& text, qsizetype caret, ko
       (IsPunct(statement, previous, u',') && CommaInFromList(statement, code, before - 1))) {
     context.kind = CompletionContext::Kind::Tables;
   }
+  return context;
+}
+
+CompletionContext FindCompletionContext(const QTextDocument& document, int caret, kormdb::SqlDialect dialect) {
+  // Whole lines around the caret, so that a key costs the same in a large text.
+  constexpr int kAround = 32 * 1024;
+  QTextBlock first = document.findBlock(caret);
+  QTextBlock last = first;
+  while (first.previous().isValid() && caret - first.position() < kAround) first = first.previous();
+  while (last.next().isValid() && last.position() + last.length() - caret < kAround) last = last.next();
+  QString text;
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    text += block.text();
+    if (block == last) break;
+    text += QLatin1Char('\n');
+  }
+  CompletionContext context = FindCompletionContext(text, caret - first.position(), dialect);
+  context.wordStart += first.position();
   return context;
 }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QTextDocument;
+
 #include "db/SqlDialect.h"
 
 struct CompletionContext {
@@ -29,6 +31,9 @@ struct CompletionContext {
 
 // The context at caret in text, read the way dialect reads SQL.
 CompletionContext FindCompletionContext(const QString& text, qsizetype caret, kormdb::SqlDialect dialect);
+// The same in a document (its positions), read from the lines within some
+// thousands of characters of the caret. UI thread, as the document.
+CompletionContext FindCompletionContext(const QTextDocument& document, int caret, kormdb::SqlDialect dialect);
 
 // word without the opening quote, bracket or backquote the user typed, for
 // matching against names.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <utility>
 
 #include <QCoreApplication>
@@ -60,6 +61,23 @@ const char* AllColumnsSql(kormdb::SqlDialect dialect) {
   return nullptr;
 }
 
+// A new, empty set of names. A hundred thousand names take several
+// milliseconds to free: when the UI thread lets go of the last holder, they
+// are freed on a thread of their own.
+std::shared_ptr<CompletionNameSet> NewNameSet() {
+  return std::shared_ptr<CompletionNameSet>(new CompletionNameSet, [](CompletionNameSet* names) {
+    if (!vantrel::ui::IsUiThread()) {
+      delete names;
+      return;
+    }
+    try {
+      std::thread([names] { delete names; }).detach();
+    } catch (...) {
+      delete names;
+    }
+  });
+}
+
 }  // namespace
 
 // One read: what the worker may touch. Shared by the store and the worker,
@@ -69,7 +87,7 @@ struct CCompletionNames::Job {
   kormdb::SqlDialect dialect = kormdb::SqlDialect::Any;
   sqlnames::QuoteStyle style = sqlnames::QuoteStyle::DoubleQuotes;
   std::atomic<bool> stop{false};
-  std::shared_ptr<CompletionNameSet> names = std::make_shared<CompletionNameSet>();
+  std::shared_ptr<CompletionNameSet> names = NewNameSet();
 
   CompletionName Name(std::string text) const {
     CompletionName name;
@@ -152,14 +170,10 @@ std::shared_ptr<const CompletionNameSet> CCompletionNames::Names(FrameServices& 
 void CCompletionNames::Reread(FrameServices& frame) {
   m_stale = true;
   if (m_job) m_job->stop = true;
-  if (!frame.GetDatabase()->IsConnected()) {
-    m_names.reset();
-    return;
-  }
-  // Not at once: whoever refreshed the tree may hand the session to another
-  // worker right after.
-  Remember(frame);
-  RetryLater(0);
+  // The names read so far stay until the new ones arrive; the read starts
+  // when the list next asks, not now: whoever refreshed the tree may hand
+  // the session to another worker right after.
+  if (!frame.GetDatabase()->IsConnected()) m_names.reset();
 }
 
 void CCompletionNames::Remember(FrameServices& frame) {

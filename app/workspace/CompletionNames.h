@@ -1,8 +1,9 @@
 #pragma once
 // The names of the connected database that the SQL editor's completion list
 // offers: the tables and views, and the columns of each. They are read on a
-// worker once per session, connection and database, and again when the
-// object tree is refreshed; the window's thread only takes the finished set.
+// worker once per session, connection and database, when the list first asks
+// for them, and again after the object tree was refreshed; the window's
+// thread only takes the finished set.
 //
 // The worker holds the window's shared session the way the other workers do:
 // it starts only when no run and no other worker uses it, the frame counts it
@@ -61,8 +62,9 @@ class CCompletionNames : public QObject {
   // are not read yet; starts reading them when they are not and the session
   // is free (NamesArrived tells when they are there).
   std::shared_ptr<const CompletionNameSet> Names(FrameServices& frame);
-  // The tree was filled anew: the names are read again (those read so far
-  // stay until then), or forgotten when the session is not connected.
+  // The tree was filled anew: the names are read again when next asked for
+  // (those read so far stay until then), or forgotten when the session is not
+  // connected.
   void Reread(FrameServices& frame);
 
   // True while the worker reads.

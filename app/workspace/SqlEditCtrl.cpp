@@ -141,7 +141,7 @@ CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
   SetModified(false);
   // Names that arrive while the list is open join it.
   connect(&CCompletionNames::Instance(), &CCompletionNames::NamesArrived, this, [this] {
-    if (m_wndTemplateList->isVisible() && hasFocus()) ShowTemplateList();
+    if (m_wndTemplateList->isVisible()) ShowTemplateList();
   });
 }
 
@@ -545,7 +545,8 @@ QString CSqlEditCtrl::CaretPrefix() const {
 }
 
 void CSqlEditCtrl::ShowTemplateList() {
-  m_wndTemplateList->setFont(font());
+  // Setting the same font again would lay out every row anew.
+  if (m_wndTemplateList->font() != font()) m_wndTemplateList->setFont(font());
   const QRect caret = cursorRect();
   const QPoint at = viewport()->mapTo(this, caret.topLeft());
   const int charHeight = QFontMetrics(font()).height();
@@ -569,8 +570,12 @@ CompletionContext CSqlEditCtrl::CompletionAtCaret() const {
   FrameServices* frame = Frame();
   const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
   // Without a database the list holds the templates alone, as it always did.
-  if (db == nullptr || !db->IsConnected()) return {CompletionContext::Kind::Nothing};
-  return FindCompletionContext(RawText(), textCursor().selectionStart(), SessionDialect());
+  if (db == nullptr || !db->IsConnected()) {
+    CompletionContext nothing;
+    nothing.kind = CompletionContext::Kind::Nothing;
+    return nothing;
+  }
+  return FindCompletionContext(*document(), textCursor().selectionStart(), SessionDialect());
 }
 
 bool CSqlEditCtrl::OnCopyData(QObject* sender, unsigned long kind, const std::string& text) {

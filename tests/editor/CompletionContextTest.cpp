@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextDocument>
+
 #include "app/workspace/CompletionContext.h"
 #include "app/workspace/CompletionInsertText.h"
 
@@ -88,6 +90,23 @@ TEST(CompletionContextTest, FindsTheKindTheWordAndTheAliasedTable) {
     const QString text = QString::fromUtf8(c.text);
     EXPECT_EQ(context.wordStart + context.word.size(), text.indexOf(u'|')) << c.text;
   }
+}
+
+TEST(CompletionContextTest, InALargeDocumentReadsTheLinesAroundTheCaret) {
+  // Far more text before and after the statement than is read; positions
+  // are the document's.
+  QString text;
+  for (int i = 0; i < 20000; ++i) text += QStringLiteral("SELECT * FROM customers o WHERE o.id = 1;\n");
+  const qsizetype statement = text.size();
+  text += QStringLiteral("SELECT o.to FROM orders o;\n");
+  for (int i = 0; i < 20000; ++i) text += QStringLiteral("SELECT 2;\n");
+  QTextDocument document(text);
+  const int caret = static_cast<int>(statement + 11);
+  const CompletionContext context = FindCompletionContext(document, caret, SqlDialect::Any);
+  EXPECT_EQ(context.kind, Kind::Columns);
+  EXPECT_EQ(context.table.toStdString(), "orders");
+  EXPECT_EQ(context.word.toStdString(), "to");
+  EXPECT_EQ(context.wordStart, caret - 2);
 }
 
 TEST(CompletionContextTest, MatchTextLeavesOutTheOpeningQuote) {
