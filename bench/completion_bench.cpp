@@ -152,6 +152,16 @@ int main(int argc, char** argv) {
       figures.Add("names read (longest gap while reading)", readGap);
       key(Qt::Key_Escape);
 
+      setText("SELECT x. FROM t04321 x");
+      QTextCursor cursor = editor->textCursor();
+      cursor.setPosition(9);
+      editor->setTextCursor(cursor);
+      figures.Add("open after alias dot (columns)", Measure([&] { key(Qt::Key_Space, Qt::ControlModifier); }));
+      figures.Add("key narrowing the columns", Measure([&] { key(Qt::Key_C); }));
+      key(Qt::Key_Escape);
+
+      // The list holds the columns now: opening after FROM fills it anew.
+      setText("SELECT * FROM ");
       figures.Add("open after FROM (" + std::to_string(tables) + " tables)",
                   Measure([&] { key(Qt::Key_Space, Qt::ControlModifier); }));
       // Each key narrows (t, 0, 1, 2, 3) and backspace widens again.
@@ -164,14 +174,6 @@ int main(int argc, char** argv) {
       setText("SELECT * FROM t00001 WHERE ");
       figures.Add("open elsewhere (templates and tables)", Measure([&] { key(Qt::Key_Space, Qt::ControlModifier); }));
       figures.Add("key narrowing templates and tables", Measure([&] { key(Qt::Key_C); }));
-      key(Qt::Key_Escape);
-
-      setText("SELECT x. FROM t04321 x");
-      QTextCursor cursor = editor->textCursor();
-      cursor.setPosition(9);
-      editor->setTextCursor(cursor);
-      figures.Add("open after alias dot (columns)", Measure([&] { key(Qt::Key_Space, Qt::ControlModifier); }));
-      figures.Add("key narrowing the columns", Measure([&] { key(Qt::Key_C); }));
       key(Qt::Key_Escape);
     }
     editor->SetModified(false);
