@@ -255,25 +255,23 @@ TEST_P(SqlEditCompletionOnBackend, InsertsNamesQuotedWhereTheBackEndNeedsIt) {
   const bool postgres = GetParam() == Backend::Postgres;
   struct Case {
     const char* typed;
+    const char* caretAfter;  // null: at the end
     const char* chosen;
     std::string inserted;
   } cases[] = {
-      {"SELECT * FROM cmp", "Cmp Lines", "SELECT * FROM \"Cmp Lines\""},
-      {"SELECT * FROM \"Cmp L", "Cmp Lines", "SELECT * FROM \"Cmp Lines\""},
-      {"SELECT * FROM cmpm", "CmpMixed", postgres ? "SELECT * FROM \"CmpMixed\"" : "SELECT * FROM CmpMixed"},
-      {"SELECT l.Uni", "Unit Price", "SELECT l.\"Unit Price\""},
+      {"SELECT * FROM cmp", nullptr, "Cmp Lines", "SELECT * FROM \"Cmp Lines\""},
+      {"SELECT * FROM \"Cmp L", nullptr, "Cmp Lines", "SELECT * FROM \"Cmp Lines\""},
+      {"SELECT * FROM cmpm", nullptr, "CmpMixed", postgres ? "SELECT * FROM \"CmpMixed\"" : "SELECT * FROM CmpMixed"},
+      {"SELECT l.Uni FROM \"Cmp Lines\" l", "l.Uni", "Unit Price", "SELECT l.\"Unit Price\" FROM"},
   };
   for (const Case& c : cases) {
     SetText(c.typed);
-    if (std::string(c.typed).find("l.") != std::string::npos) {
-      SetText("SELECT l.Uni FROM \"Cmp Lines\" l");
-      PlaceCaretAt("l.Uni");
-    }
+    if (c.caretAfter != nullptr) PlaceCaretAt(c.caretAfter);
     CtrlSpace();
     Choose(c.chosen);
     const std::string text = m_editor->Text();
     EXPECT_EQ(text.substr(0, c.inserted.size()), c.inserted) << c.typed;
-    // What went in is a name the back end reads back as the table.
+    // The back end reads what went in as the name it stands for.
     RecordsetPtr rows = Session()->OpenRecordSet(text.c_str());
     EXPECT_TRUE(rows != nullptr) << text << ": " << Session()->GetError();
     if (rows) rows->Close();
