@@ -168,6 +168,17 @@ class SqlEditCompletionTest : public vantrel::test::EditorTest {
     EXPECT_TRUE(m_editor->hasFocus());
   }
 
+  // Double-clicks the row shown as shown.
+  void DoubleClick(const char* shown) {
+    const QList<QListWidgetItem*> found = List()->findItems(QString::fromUtf8(shown), Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << shown;
+    List()->scrollToItem(found.front());
+    const QRect rect = List()->visualItemRect(found.front());
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    EXPECT_FALSE(List()->isVisible());
+  }
+
   Backend m_backend = Backend::SqliteFile;
   std::string m_file;
   std::unique_ptr<CTolvaneApp> m_app;
@@ -249,6 +260,11 @@ TEST_P(SqlEditCompletionOnBackend, OffersTheColumnsOfTheTableAnAliasStandsFor) {
   EXPECT_EQ(Names(), std::vector<std::string>{"total"});
   Choose("total", Qt::Key_Tab);
   EXPECT_EQ(m_editor->Text(), "SELECT * FROM cmp_orders o WHERE o.total");
+  // A double-click chooses as well.
+  Type(" AND o.cu");
+  CtrlSpace();
+  DoubleClick("customer_id");
+  EXPECT_EQ(m_editor->Text(), "SELECT * FROM cmp_orders o WHERE o.total AND o.customer_id");
 }
 
 TEST_P(SqlEditCompletionOnBackend, InsertsNamesQuotedWhereTheBackEndNeedsIt) {
