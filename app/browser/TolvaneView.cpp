@@ -19,6 +19,7 @@
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
+#include "app/workspace/CompletionNames.h"
 #include "db/AdoDatabase.h"
 #include "db/ado/Recordset.h"
 #include "platform/core/FileFind.h"
@@ -172,10 +173,13 @@ void CTolvaneView::RefreshTree() {
     DeleteChildItems(root);
   }
   FrameServices* frame = Frame();
+  // The completion names' read gives the session up and reads again after.
+  if (frame != nullptr && CCompletionNames::IsReading() && !frame->EndSqlRun()) return;
   if (frame != nullptr && frame->GetDatabase()->IsConnected()) FillTables(*frame);
   FillSqlFolder(SqlFolder(), m_hSqlFiles);
   m_tree->viewport()->update();
   if (frame != nullptr) FillProcedures(*frame);
+  if (frame != nullptr) CCompletionNames::Instance().Reread(*frame);
 }
 
 void CTolvaneView::RefreshSqlFiles() {
@@ -448,7 +452,7 @@ void CTolvaneView::OnContextMenu(const QPoint& viewportPoint, const QPoint& glob
 void CTolvaneView::InstallCommands() {
   SetCommandHandler(ID_REFRESH_PANE, [this] {
     FrameServices* frame = Frame();
-    if (frame == nullptr || frame->IsBusy()) return;
+    if (frame == nullptr || (frame->IsBusy() && !CCompletionNames::IsReading())) return;
     // The user asked for the session: a run in progress ends first, as the
     // frame's refresh does.
     frame->EndSqlRun();
@@ -457,7 +461,7 @@ void CTolvaneView::InstallCommands() {
   });
   SetUpdateHandler(ID_REFRESH_PANE, [this](vantrel::docview::CommandState& state) {
     FrameServices* frame = Frame();
-    state.Enable(frame == nullptr || !frame->IsBusy());
+    state.Enable(frame == nullptr || !frame->IsBusy() || CCompletionNames::IsReading());
   });
   const auto selectedTable = [this] {
     QTreeWidgetItem* parent = SelectedParent();

@@ -25,6 +25,7 @@
 #include "app/shell/Hints.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
+#include "app/workspace/CompletionNames.h"
 #include "controls/ProgressStatusBar.h"
 #include "db/AdoDatabase.h"
 #include "db/ado/DataTypes.h"
@@ -91,7 +92,10 @@ void CResultView::StartSqlExecThread(const char* sql, bool describeColumns) {
   // A run exists, or its end has not been collected yet; also no new run
   // while the window is being destroyed, or while another worker uses the
   // session.
-  if (m_hExecThread.IsHeld() || frame->IsStopping() || frame->IsBusy()) return;
+  if (m_hExecThread.IsHeld() || frame->IsStopping()) return;
+  // The completion names' read gives the session up to the user's run.
+  if (CCompletionNames::IsReading() && !frame->EndSqlRun()) return;
+  if (frame->IsBusy()) return;
   try {
     auto param = std::make_shared<SQLEXECTHREADPARAM>();
     param->view = this;

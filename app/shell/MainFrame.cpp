@@ -32,6 +32,7 @@
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
 #include "app/shell/WindowPlacement.h"
+#include "app/workspace/CompletionNames.h"
 #include "app/workspace/FuncTabView.h"
 #include "db/AdoDatabase.h"
 #include "platform/docview/CommandRouter.h"
@@ -377,6 +378,10 @@ std::string CMainFrame::SearchText() const { return m_searchPane == nullptr ? ""
 bool CMainFrame::AddHistory(const char* sql) { return AddSqlHistory(m_arrHistory, sql == nullptr ? "" : sql); }
 
 bool CMainFrame::EndSqlRun() {
+  if (!CCompletionNames::EndReading(CWorkerThread::Clock::now() + CResultView::kStopWait)) {
+    OnSqlRunAbandoned(kRunAbandonedText);
+    return false;
+  }
   if (m_resultView->StopSqlExecThread()) return true;
   OnSqlRunAbandoned(kRunAbandonedText);
   return false;
@@ -405,7 +410,9 @@ bool CMainFrame::OnConnectionLost() { return m_connection->OnConnectionLost(); }
 
 void CMainFrame::UpdateCommandStates() { m_router->UpdateCommandStates(); }
 
-bool CMainFrame::IsBusy() const { return IsDbListWorkerRunning() || m_generator->IsHeld(); }
+bool CMainFrame::IsBusy() const {
+  return IsDbListWorkerRunning() || m_generator->IsHeld() || CCompletionNames::IsReading();
+}
 
 bool CMainFrame::IsDbListWorkerRunning() const {
   // A backup, restore, drop or table export under way holds the session like
@@ -446,7 +453,8 @@ void CMainFrame::OnIdleUpdate() {
     m_router->UpdateCommandStates();
     return;
   }
-  const bool enable = !IsBusy();
+  // The completion names' short read leaves the panes as they are.
+  const bool enable = !IsDbListWorkerRunning() && !m_generator->IsHeld();
   m_treeView->EnableTree(enable);
   m_resultView->EnableList(enable);
   m_funcTabView->EnableSqlTabs(enable);
@@ -538,6 +546,7 @@ void CMainFrame::OnDestroy() {
   m_stopping = true;
   const CWorkerThread::Clock::time_point deadline = CWorkerThread::Clock::now() + CResultView::kStopWait;
   bool sessionGivenUp = !m_resultView->StopSqlExecThread(deadline);
+  if (!CCompletionNames::EndReading(deadline)) sessionGivenUp = true;
   if (!m_treeView->EndExport(deadline)) sessionGivenUp = true;
   m_resultView->EndExport();
   m_connection->StopDbListThread();

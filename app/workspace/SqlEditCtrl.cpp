@@ -26,6 +26,7 @@
 #include "app/shell/Hints.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/shell/TolvaneDoc.h"
+#include "app/workspace/CompletionNames.h"
 #include "app/workspace/SqlFile.h"
 #include "app/workspace/SqlFormatter.h"
 #include "app/workspace/SqlHighlighter.h"
@@ -144,6 +145,10 @@ CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
   UpdateKeywords();
   RegisterCommands();
   SetModified(false);
+  // Names that arrive while the list is open join it.
+  connect(&CCompletionNames::Instance(), &CCompletionNames::NamesArrived, this, [this] {
+    if (m_wndTemplateList->isVisible()) ShowTemplateList();
+  });
 }
 
 CSqlEditCtrl::~CSqlEditCtrl() {
@@ -554,26 +559,47 @@ QString CSqlEditCtrl::CaretPrefix() const {
 }
 
 void CSqlEditCtrl::ShowTemplateList() {
-  m_wndTemplateList->setFont(font());
+  // Setting the same font again would lay out every row anew.
+  if (m_wndTemplateList->font() != font()) m_wndTemplateList->setFont(font());
   const QRect caret = cursorRect();
   const QPoint at = viewport()->mapTo(this, caret.topLeft());
   const int charHeight = QFontMetrics(font()).height();
-  m_wndTemplateList->FillTemplates(SqlTemplates());
   // The word being typed: what follows the line's last space, the same part
   // that a chosen template replaces.
   const QString prefix = CaretPrefix();
-  m_wndTemplateList->SelectByPrefix(prefix.mid(prefix.lastIndexOf(QLatin1Char(' ')) + 1));
+  const QString templatePrefix = prefix.mid(prefix.lastIndexOf(QLatin1Char(' ')) + 1);
+  const CompletionContext context = CompletionAtCaret();
+  if (context.kind != CompletionContext::Kind::Nothing) {
+    m_wndTemplateList->FillCompletion(context, templatePrefix, CCompletionNames::Instance().Names(*Frame()));
+  } else {
+    m_wndTemplateList->FillTemplates(SqlTemplates());
+    m_wndTemplateList->SelectByPrefix(templatePrefix);
+  }
   m_wndTemplateList->setGeometry(at.x(), at.y() + charHeight, 300, 100);
   m_wndTemplateList->raise();
   m_wndTemplateList->show();
 }
 
+CompletionContext CSqlEditCtrl::CompletionAtCaret() const {
+  FrameServices* frame = Frame();
+  const CAdoDatabase* db = frame != nullptr ? frame->GetDatabase() : nullptr;
+  // Without a database the list holds the templates alone, as it always did.
+  if (db == nullptr || !db->IsConnected()) {
+    CompletionContext nothing;
+    nothing.kind = CompletionContext::Kind::Nothing;
+    return nothing;
+  }
+  return FindCompletionContext(*document(), textCursor().selectionStart(), SessionDialect());
+}
+
 bool CSqlEditCtrl::OnCopyData(QObject* sender, unsigned long kind, const std::string& text) {
-  if (sender != m_wndTemplateList || kind != 1) return false;
+  if (sender != m_wndTemplateList || (kind != 1 && kind != 2)) return false;
   QTextCursor cursor = textCursor();
   const int end = cursor.selectionStart();
   const QString prefix = CaretPrefix();
-  const int start = end - static_cast<int>(prefix.size() - (prefix.lastIndexOf(QLatin1Char(' ')) + 1));
+  // A name replaces the name being typed; a template the line's last word.
+  const int start = kind == 2 ? static_cast<int>(CompletionAtCaret().wordStart)
+                              : end - static_cast<int>(prefix.size() - (prefix.lastIndexOf(QLatin1Char(' ')) + 1));
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   EditorText::Insert(cursor, QString::fromStdString(text));

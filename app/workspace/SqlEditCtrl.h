@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/shell/WorkerThread.h"
+#include "app/workspace/CompletionContext.h"
 #include "app/workspace/SqlFormatter.h"
 #include "controls/RichEditCtrlEx.h"
 #include "platform/docview/CommandTarget.h"
@@ -94,12 +95,16 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   void SetLoadLimit(std::uint64_t bytes) { m_loadLimit = bytes; }
 
   // Opens or refreshes the completion list under the caret, with the row
-  // whose insert text starts with the caret line's text selected.
+  // whose insert text starts with the caret line's text selected. With a
+  // database it offers the names that fit the caret as well (tables after
+  // FROM and the like, a table's columns after "name."), narrowed to the
+  // name being typed; names still being read join the list when they arrive.
   void ShowTemplateList();
   CTemplateListCtrl* TemplateList() const { return m_wndTemplateList; }
-  // The completion list hands its chosen insert text here (kind 1): the
-  // word before the caret (after the line's last space) is replaced by it as
-  // one undoable change. Text from any other sender is ignored (false).
+  // The completion list hands its chosen insert text here: a template's
+  // (kind 1) replaces the word before the caret (after the line's last
+  // space), a name's (kind 2) the name being typed, as one undoable change.
+  // Text from any other sender is ignored (false).
   bool OnCopyData(QObject* sender, unsigned long kind, const std::string& text);
 
   SqlHighlighter* Highlighter() const { return m_highlighter; }
@@ -127,6 +132,9 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   void Run(const QString& sql);
   // The caret line's text from its start up to the caret.
   QString CaretPrefix() const;
+  // What the completion list offers at the caret; Nothing (templates only)
+  // without a database.
+  CompletionContext CompletionAtCaret() const;
   void Copy();
   void Cut();
   void Paste();

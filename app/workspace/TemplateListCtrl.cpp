@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include "app/workspace/CompletionNames.h"
 #include "app/workspace/SqlEditCtrl.h"
 
 namespace {
@@ -18,6 +19,18 @@ bool StartsWithIgnoringAsciiCase(const char* text, const QByteArray& prefix) {
     if (lower(text[i]) != lower(prefix[i])) return false;
   }
   return true;
+}
+
+// The template rows in the list's order, sorted once.
+const std::vector<SQLTEMPLATE>& SortedTemplates() {
+  static const std::vector<SQLTEMPLATE> rows = [] {
+    std::vector<SQLTEMPLATE> sorted(SqlTemplates().begin(), SqlTemplates().end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const SQLTEMPLATE& a, const SQLTEMPLATE& b) {
+      return std::strcmp(a.insertText, b.insertText) < 0;
+    });
+    return sorted;
+  }();
+  return rows;
 }
 
 }  // namespace
@@ -41,7 +54,52 @@ void CTemplateListCtrl::FillTemplates(std::span<const SQLTEMPLATE> rows) {
   std::stable_sort(m_rows.begin(), m_rows.end(), [](const SQLTEMPLATE& a, const SQLTEMPLATE& b) {
     return std::strcmp(a.insertText, b.insertText) < 0;
   });
-  for (const SQLTEMPLATE& row : m_rows) addItem(QString::fromUtf8(row.shownText));
+  m_templateCount = static_cast<int>(m_rows.size());
+  m_names.reset();
+  m_fillKey = {};
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(m_rows.size()));
+  for (const SQLTEMPLATE& row : m_rows) texts.append(QString::fromUtf8(row.shownText));
+  addItems(texts);
+}
+
+void CTemplateListCtrl::FillCompletion(const CompletionContext& context, const QString& templatePrefix,
+                                       std::shared_ptr<const CompletionNameSet> names) {
+  const QString word = CompletionMatchText(context.word);
+  FillKey key{context.kind, word, context.table, templatePrefix, names.get()};
+  if (key == m_fillKey && count() == static_cast<int>(m_rows.size())) return;
+  clear();
+  m_rows.clear();
+  QStringList texts;
+  if (context.kind == CompletionContext::Kind::Anything) {
+    const QByteArray prefix = templatePrefix.toUtf8();
+    for (const SQLTEMPLATE& row : SortedTemplates()) {
+      if (!StartsWithIgnoringAsciiCase(row.insertText, prefix)) continue;
+      m_rows.push_back(row);
+      texts.append(QString::fromUtf8(row.shownText));
+    }
+  }
+  m_templateCount = static_cast<int>(m_rows.size());
+  const std::vector<CompletionName>* list = nullptr;
+  if (names && context.kind == CompletionContext::Kind::Columns) {
+    list = names->ColumnsOf(context.table);
+  } else if (names && context.kind != CompletionContext::Kind::Nothing) {
+    list = &names->tables;
+  }
+  if (list != nullptr) {
+    for (const CompletionName& name : *list) {
+      if (!name.shown.startsWith(word, Qt::CaseInsensitive)) continue;
+      m_rows.push_back({name.insert.c_str(), name.shownUtf8.c_str()});
+      texts.append(name.shown);
+    }
+  }
+  m_names = std::move(names);
+  m_fillKey = std::move(key);
+  addItems(texts);
+  if (count() > 0) {
+    scrollToItem(item(0), QAbstractItemView::PositionAtTop);
+    setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+  }
 }
 
 bool CTemplateListCtrl::SelectByPrefix(const QString& prefix) {
@@ -59,8 +117,20 @@ bool CTemplateListCtrl::SelectByPrefix(const QString& prefix) {
 
 void CTemplateListCtrl::AcceptSelection() {
   const int row = currentRow();
-  if (row >= 0 && item(row)->isSelected()) m_editor->OnCopyData(this, 1, m_rows[static_cast<std::size_t>(row)].insertText);
+  if (row >= 0 && item(row)->isSelected()) {
+    m_editor->OnCopyData(this, IsNameRow(row) ? 2 : 1, m_rows[static_cast<std::size_t>(row)].insertText);
+  }
   GiveBackFocus();
+}
+
+bool CTemplateListCtrl::event(QEvent* event) {
+  // Tab chooses the row, before the widget would pass the focus on.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    AcceptSelection();
+    return true;
+  }
+  return QListWidget::event(event);
 }
 
 void CTemplateListCtrl::keyPressEvent(QKeyEvent* event) {
@@ -71,6 +141,13 @@ void CTemplateListCtrl::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Escape:
       GiveBackFocus();
+      return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      // At either end the view ignores the move, and the key would go on
+      // to the editor, which hands it back here.
+      QListWidget::keyPressEvent(event);
+      event->accept();
       return;
     default:
       QListWidget::keyPressEvent(event);
