@@ -27,6 +27,7 @@
 #include "platform/docview/CommandRouter.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -122,10 +123,13 @@ inline void PressEnterAndWait(CMainFrame& frame, QWidget* editor, int timeoutMs,
 
 class FrameTest : public ::testing::Test {
  protected:
+  // The execute event keeps the folder it first saw for the whole process:
+  // a folder of one test would be gone for the next.
+  static void SetUpTestSuite() { UseOwnRuntimeFolder(); }
+
   void SetUp() override {
     QtTestApp::Create();
     UseHome(m_env, m_temp);
-    m_env.Set("VANTREL_RUNTIME_DIR", m_temp / "run");
   }
 
   void TearDown() override { Exit(); }
