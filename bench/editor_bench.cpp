@@ -28,6 +28,7 @@
 #include "bench/EventLoopGap.h"
 #include "bench/ProcStatus.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/LargeAllocations.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ struct Figures {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does at its start.
+  vantrel::platform::KeepLargeAllocationsMapped();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
