@@ -6,7 +6,8 @@
 // action until the loop has been idle a while (so colouring, layout and
 // repaint done later from the loop count too). Keys are real key events
 // posted to the visible editor. The largest figure over the runs is shown,
-// with the median, in milliseconds, and the load average when measured.
+// with the median, in milliseconds, and the load average when measured. The
+// allocation settings of the program are made first, as its main does.
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include "bench/EventLoopGap.h"
 #include "bench/ProcStatus.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/LargeAllocations.h"
 
 namespace {
 
@@ -132,6 +134,7 @@ struct Figures {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vantrel::platform::KeepLargeAllocationsMapped();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;

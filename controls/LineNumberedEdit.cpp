@@ -88,7 +88,7 @@ QMargins LineNumberedEdit::TextMargins(int gutterWidth) const {
 void LineNumberedEdit::UpdateGutterWidth() {
   // The width is that of (lines + 1) in the editor font, at least four
   // digits, plus 2 pixels: it grows one line before the numbers need it.
-  const QString widest = NumberText(blockCount() + 1, 4);
+  const QString widest = NumberText(std::max(blockCount(), m_reservedLines) + 1, 4);
   m_nLineWidth = QFontMetrics(m_font).horizontalAdvance(widest) + 2;
   const int width = GutterWidth();
   if (width != m_appliedWidth) {
@@ -123,6 +123,11 @@ bool LineNumberedEdit::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::LayoutRequest) ApplyMargins();
   }
   return QPlainTextEdit::eventFilter(watched, event);
+}
+
+void LineNumberedEdit::ReserveGutterLines(int lines) {
+  m_reservedLines = std::max(lines, 0);
+  UpdateGutterWidth();
 }
 
 void LineNumberedEdit::DrawLineNo() {

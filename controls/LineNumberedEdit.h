@@ -61,6 +61,12 @@ class LineNumberedEdit : public QPlainTextEdit {
   // and leaves the caret after it.
   void InsertRawText(const QString& text);
 
+  // Sizes the gutter for at least lines lines (0: for the text's own count)
+  // until called again. A gutter that widens narrows the text area, and Qt
+  // then lays every line out again: on a text of 100,000 lines that takes
+  // longer than a frame. A caller that is about to put in a large text of a
+  // known length widens the gutter once beforehand, while the text is short.
+  void ReserveGutterLines(int lines);
   // Gutter width in pixels (0 while hidden).
   int GutterWidth() const { return m_bLineShow ? m_nLineWidth : 0; }
   // Digits every number of a text of lineCount lines shows: at least 4.
@@ -115,4 +121,5 @@ class LineNumberedEdit : public QPlainTextEdit {
   int m_lastPaintedFirst = -1;
   int m_appliedWidth = -1;
   QWidget* m_bottomBar = nullptr;
+  int m_reservedLines = 0;
 };

@@ -94,6 +94,11 @@ void RunBeside(const std::function<void()>& work,
   worker.join();
 }
 
+// The lines the editor shows text as: every break starts one.
+int LineCount(const QString& text) {
+  return 1 + static_cast<int>(std::count_if(text.cbegin(), text.cend(), EditorText::IsLineBreak));
+}
+
 FrameServices* Frame() {
   CTolvaneApp* app = CTolvaneApp::Current();
   return app != nullptr ? app->Services() : nullptr;
@@ -266,15 +271,17 @@ void CSqlEditCtrl::Format() {
     const bool started = m_formatWorker.Start([this, text, dialect, revision] {
       QString formatted = FormatSql(text, dialect);
       std::vector<FormatCut> cuts;
+      int lines = 0;
       if (formatted == text) {
         formatted = QString();
       } else {
         cuts = FormatCuts(text, formatted, kFormatPiece);
+        lines = LineCount(formatted);
       }
-      vantrel::ui::PostToUi([this, formatted = std::move(formatted), cuts = std::move(cuts), revision] {
+      vantrel::ui::PostToUi([this, formatted = std::move(formatted), cuts = std::move(cuts), lines, revision] {
         m_formatWorker.Finish();
         m_formatting = false;
-        ApplyFormat(formatted, cuts, revision);
+        ApplyFormat(formatted, cuts, lines, revision);
       });
     });
     if (started) {
@@ -283,10 +290,12 @@ void CSqlEditCtrl::Format() {
     }
   }
   const QString formatted = FormatSql(text, dialect);
-  if (formatted != text) ApplyFormat(formatted, FormatCuts(text, formatted, kFormatPiece), revision);
+  if (formatted != text) {
+    ApplyFormat(formatted, FormatCuts(text, formatted, kFormatPiece), LineCount(formatted), revision);
+  }
 }
 
-void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts,
+void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts, int lines,
                                std::uint64_t revision) {
   // Typing during the format wins over a result made from the older text.
   if (formatted.isEmpty() || revision != m_revision || isReadOnly()) return;
@@ -298,6 +307,8 @@ void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<Forma
   };
   auto progress = std::make_shared<Progress>(Progress{formatted, cuts});
   const int bottom = document()->availableUndoSteps();
+  const int linesBefore = blockCount();
+  ReserveGutterLines(std::max(linesBefore, lines));
   RunSliced(
       [this, progress] {
         // The text is now formatted[0, done.to) followed by the original
@@ -318,7 +329,10 @@ void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<Forma
         ++progress->steps;
         return progress->next == progress->cuts.size();
       },
-      [this, progress, bottom] { m_formatSteps = {bottom, document()->availableUndoSteps(), progress->steps, false}; });
+      [this, progress, bottom, linesBefore, lines] {
+        ReserveGutterLines(0);
+        m_formatSteps = {bottom, document()->availableUndoSteps(), progress->steps, false, linesBefore, lines};
+      });
 }
 
 void CSqlEditCtrl::Undo() { StepFormat(true); }
@@ -337,6 +351,7 @@ void CSqlEditCtrl::StepFormat(bool back) {
   }
   // Each undo or redo moves the count of undo steps by one, towards target.
   const int target = back ? steps.bottom : steps.top;
+  ReserveGutterLines(std::max(steps.linesBefore, steps.linesAfter));
   RunSliced(
       [this, back, target] {
         QElapsedTimer clock;
@@ -349,7 +364,10 @@ void CSqlEditCtrl::StepFormat(bool back) {
                  clock.elapsed() < kFormatSliceMs);
         return document()->availableUndoSteps() == target || document()->availableUndoSteps() == before;
       },
-      [this, back] { m_formatSteps.undone = back; });
+      [this, back] {
+        ReserveGutterLines(0);
+        m_formatSteps.undone = back;
+      });
 }
 
 QMenu* CSqlEditCtrl::CreateContextMenu(const QPoint& position) {
@@ -483,7 +501,11 @@ bool CSqlEditCtrl::LoadFile(const std::string& path) {
   };
 
   SqlFileText file;
-  RunBeside([&file, &path] { file = ReadSqlFile(path); });
+  int lines = 0;
+  RunBeside([&file, &lines, &path] {
+    file = ReadSqlFile(path);
+    lines = LineCount(file.text);
+  });
   if (!self) return false;
   switch (file.outcome) {
     case SqlFileText::Outcome::Read:
@@ -499,18 +521,19 @@ bool CSqlEditCtrl::LoadFile(const std::string& path) {
       finish();
       return tooLarge();
   }
-  if (!FillInSlices(file.text)) return false;
+  if (!FillInSlices(file.text, lines)) return false;
   finish();
   m_strFilePath = path;
   SetModified(false);
   return true;
 }
 
-bool CSqlEditCtrl::FillInSlices(const QString& text) {
+bool CSqlEditCtrl::FillInSlices(const QString& text, int lines) {
   QPointer<CSqlEditCtrl> self(this);
   QTextDocument* doc = document();
   const bool undo = doc->isUndoRedoEnabled();
   SetRawText(QString());
+  ReserveGutterLines(lines);
   // Off while filling: a loaded text is no step to undo.
   doc->setUndoRedoEnabled(false);
   const qsizetype size = text.size();
@@ -545,6 +568,7 @@ bool CSqlEditCtrl::FillInSlices(const QString& text) {
     }
   }
   doc->setUndoRedoEnabled(undo);
+  ReserveGutterLines(0);
   setTextCursor(QTextCursor(doc));
   return true;
 }

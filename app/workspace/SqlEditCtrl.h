@@ -138,9 +138,11 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   void Copy();
   void Cut();
   void Paste();
-  // Puts the worker's formatted text in place of the text it was made from,
-  // piece by piece at cuts, unless the text changed since revision.
-  void ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts, std::uint64_t revision);
+  // Puts the worker's formatted text (of lines lines) in place of the text
+  // it was made from, piece by piece at cuts, unless the text changed since
+  // revision.
+  void ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts, int lines,
+                   std::uint64_t revision);
   // Runs slice now and then from the event loop until it returns true, the
   // editor read-only meanwhile; then done.
   void RunSliced(std::function<bool()> slice, std::function<void()> done);
@@ -148,10 +150,10 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // are taken back or redone together, a slice at a time.
   void StepFormat(bool back);
   void OnSliceTimer();
-  // Replaces the text by text, a slice at a time with the events processed
-  // in between; no undo step. False when the editor went away meanwhile
-  // (then nothing of it may be touched).
-  bool FillInSlices(const QString& text);
+  // Replaces the text by text (of lines lines), a slice at a time with the
+  // events processed in between; no undo step. False when the editor went
+  // away meanwhile (then nothing of it may be touched).
+  bool FillInSlices(const QString& text, int lines);
 
   std::string m_strFilePath;
   CTemplateListCtrl* m_wndTemplateList = nullptr;
@@ -170,12 +172,15 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   std::function<void()> m_sliceDone;
   bool m_sliceWasReadOnly = false;
   // The document undo steps of the last format: the undo stack's size (in
-  // the document's count) before and after them, and how many slices made them.
+  // the document's count) before and after them, how many slices made them,
+  // and the line counts of the text before and after, for the gutter.
   struct FormatSteps {
     int bottom = -1;
     int top = -1;
     int slices = 0;
     bool undone = false;
+    int linesBefore = 0;
+    int linesAfter = 0;
   } m_formatSteps;
   bool m_loading = false;
   // Set while a save's write runs; a later save waits for it.

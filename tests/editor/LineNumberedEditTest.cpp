@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QMoveEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -26,6 +28,23 @@ QString Lines(int count) {
   }
   return text;
 }
+
+// Counts the moves of a widget's left edge while it lives.
+class MoveCounter : public QObject {
+ public:
+  MoveCounter(QWidget* widget, int& count) : m_count(count) { widget->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() != QEvent::Move) return false;
+    const auto* move = static_cast<const QMoveEvent*>(event);
+    if (move->oldPos().x() != move->pos().x()) ++m_count;
+    return false;
+  }
+
+ private:
+  int& m_count;
+};
 
 // The first line (from 1) that the viewport shows now.
 int FirstVisibleLine(QPlainTextEdit& editor) { return editor.cursorForPosition(QPoint(0, 0)).blockNumber() + 1; }
@@ -87,6 +106,37 @@ TEST_F(LineNumberedEditTest, GutterWidensWithTheFifthDigitAndHidesOnRequest) {
   EXPECT_EQ(m_editor->viewport()->geometry().left(), m_editor->contentsRect().left());
   m_editor->SetLineShow(1);
   EXPECT_TRUE(m_editor->Gutter()->isVisible());
+}
+
+TEST_F(LineNumberedEditTest, AReservedLineCountSizesTheGutterUntilItIsGivenBack) {
+  // A wider gutter moves the text area's left edge and narrows it, which lays
+  // every line out again: costly while many lines arrive.
+  int moves = 0;
+  MoveCounter counter(m_editor->viewport(), moves);
+  const auto widthFor = [&](int lines) {
+    return QFontMetrics(m_editor->EditorFont()).horizontalAdvance(LineNumberedEdit::NumberText(lines + 1, 4)) + 2;
+  };
+  const auto textLeft = [&] { return m_editor->viewport()->geometry().left() - m_editor->contentsRect().left(); };
+  const int fourDigits = m_editor->GutterWidth();
+
+  m_editor->ReserveGutterLines(12000);
+  EXPECT_EQ(m_editor->GutterWidth(), widthFor(12000));
+  EXPECT_GT(m_editor->GutterWidth(), fourDigits);
+  EXPECT_EQ(textLeft(), m_editor->GutterWidth() + 2);
+  moves = 0;
+  m_editor->setPlainText(Lines(12000));
+  m_editor->ReserveGutterLines(0);
+  EXPECT_EQ(moves, 0);
+  EXPECT_EQ(m_editor->GutterWidth(), widthFor(12000));
+
+  // A reservation above the text's count holds the width; given back, the
+  // width is the text's own again.
+  m_editor->ReserveGutterLines(12000);
+  m_editor->setPlainText(Lines(5));
+  EXPECT_EQ(m_editor->GutterWidth(), widthFor(12000));
+  m_editor->ReserveGutterLines(0);
+  EXPECT_EQ(m_editor->GutterWidth(), fourDigits);
+  EXPECT_EQ(textLeft(), fourDigits + 2);
 }
 
 TEST_F(LineNumberedEditTest, NumbersFollowTheViewAfterEveryKindOfMove) {

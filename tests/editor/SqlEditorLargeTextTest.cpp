@@ -7,11 +7,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QMoveEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
@@ -85,6 +88,35 @@ class SqlEditorLargeTextTest : public vantrel::test::EditorTest {
   }
 
 };
+
+// The line counts of an editor's text each time the gutter's width changed
+// while the log lived, seen as moves of the text area's left edge. The
+// narrower or wider text area lays every line out again, which on a large
+// text takes longer than a frame: it may come before a large text goes in
+// or after it is in, never while it goes in.
+class GutterLog : public QObject {
+ public:
+  explicit GutterLog(CSqlEditCtrl& editor) : m_editor(editor) { editor.viewport()->installEventFilter(this); }
+  const std::vector<int>& LineCounts() const { return m_lineCounts; }
+  void Clear() { m_lineCounts.clear(); }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() != QEvent::Move) return false;
+    const auto* move = static_cast<const QMoveEvent*>(event);
+    if (move->oldPos().x() != move->pos().x()) m_lineCounts.push_back(m_editor.blockCount());
+    return false;
+  }
+
+ private:
+  CSqlEditCtrl& m_editor;
+  std::vector<int> m_lineCounts;
+};
+
+// The gutter width for a text of lines lines.
+int GutterWidthFor(const CSqlEditCtrl& editor, int lines) {
+  return QFontMetrics(editor.EditorFont()).horizontalAdvance(LineNumberedEdit::NumberText(lines + 1, 4)) + 2;
+}
 
 std::string RepeatLines(const std::string& line, int count) {
   std::string text;
@@ -245,6 +277,87 @@ TEST_F(SqlEditorLargeTextTest, LargeFilesRoundTripExactlyInEitherEncoding) {
     ASSERT_TRUE(reread.LoadFile(out));
     EXPECT_EQ(reread.Text(), "-" + text);
   }
+}
+
+TEST_F(SqlEditorLargeTextTest, AFileOfMoreLinesThanTheGutterShowsGoesInUnderAGutterWidenedOnce) {
+  // From four digits to five: the gutter widens once, while the text is empty.
+  constexpr int kLines = 12000;
+  const std::string text = RepeatLines("SELECT name, 'a, b' FROM t -- note", kLines);
+  const std::string path = m_temp / "long.sql";
+  vantrel::test::WriteBytes(path, vantrel::codec::EncodeFileText(EditorText::ToCrLf(text)));
+  m_editor->setPlainText(QStringLiteral("SELECT 1"));
+  const int fourDigits = m_editor->GutterWidth();
+  GutterLog widths(*m_editor);
+
+  ASSERT_TRUE(m_editor->LoadFile(path));
+  ASSERT_EQ(m_editor->Text(), text);
+  for (int lines : widths.LineCounts()) EXPECT_LE(lines, 1);
+  EXPECT_EQ(m_editor->GutterWidth(), GutterWidthFor(*m_editor, kLines + 1));
+  EXPECT_GT(m_editor->GutterWidth(), fourDigits);
+  EXPECT_FALSE(m_editor->IsModified());
+  ASSERT_TRUE(WaitColoured());
+  EXPECT_EQ(RoleOnScreen(kLines - 10), SqlHighlighter::kKeyword);
+
+  // Then it edits as any text: a key is one undo step, the load none.
+  m_editor->moveCursor(QTextCursor::End);
+  QTest::keyClicks(m_editor.get(), "x");
+  EXPECT_TRUE(m_editor->IsModified());
+  EXPECT_EQ(m_editor->Text(), text + "x");
+  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(m_editor->Text(), text);
+  EXPECT_FALSE(m_editor->document()->isUndoAvailable());
+  QTest::keyClicks(m_editor.get(), "y");
+  const std::string saved = m_temp / "saved.sql";
+  m_dialogs.AnswerFile(saved);
+  ASSERT_TRUE(m_editor->SaveFile(true));
+  EXPECT_EQ(vantrel::test::ReadFile(saved), vantrel::codec::EncodeFileText(EditorText::ToCrLf(text + "y")));
+  EXPECT_FALSE(m_editor->IsModified());
+}
+
+TEST_F(SqlEditorLargeTextTest, AFormatThatAddsAGutterDigitWidensTheGutterOnlyBeforeOrAfterIt) {
+  // Each line becomes two: 6,000 lines (four digits) become 12,000 (five).
+  const std::string original = RepeatLines("SELECT a FROM t", 6000);
+  SetText(original);
+  const std::string formatted = FormatSql(QString::fromStdString(original)).toStdString();
+  const int before = m_editor->blockCount();
+  ASSERT_LT(before, 9999);
+  const int fourDigits = m_editor->GutterWidth();
+  GutterLog widths(*m_editor);
+  const auto expectWhole = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(WaitFor([&] { return !m_editor->IsFormatting(); }));
+    for (int lines : widths.LineCounts()) EXPECT_TRUE(lines == before || lines == m_editor->blockCount()) << lines;
+    widths.Clear();
+  };
+
+  m_editor->moveCursor(QTextCursor::End);
+  QTest::keyClick(m_editor.get(), Qt::Key_Q, Qt::ControlModifier);
+  expectWhole("format");
+  ASSERT_EQ(m_editor->Text(), formatted);
+  const int after = m_editor->blockCount();
+  ASSERT_GT(after, 10000);
+  EXPECT_EQ(m_editor->GutterWidth(), GutterWidthFor(*m_editor, after));
+
+  // Undo narrows the gutter again once the whole text is back.
+  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  expectWhole("undo");
+  EXPECT_EQ(m_editor->Text(), original);
+  EXPECT_EQ(m_editor->GutterWidth(), fourDigits);
+  QTest::keyClick(m_editor.get(), Qt::Key_Y, Qt::ControlModifier);
+  expectWhole("redo");
+  EXPECT_EQ(m_editor->Text(), formatted);
+  EXPECT_EQ(m_editor->GutterWidth(), GutterWidthFor(*m_editor, after));
+
+  // Typing after it is an ordinary step of its own.
+  m_editor->moveCursor(QTextCursor::End);
+  QTest::keyClicks(m_editor.get(), "x");
+  EXPECT_EQ(m_editor->Text(), formatted + "x");
+  EXPECT_TRUE(m_editor->IsModified());
+  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(m_editor->Text(), formatted);
+  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  expectWhole("undo after typing");
+  EXPECT_EQ(m_editor->Text(), original);
 }
 
 TEST_F(SqlEditorLargeTextTest, AKeyTypedWhileTheFileIsWrittenKeepsTheTextModified) {
