@@ -99,6 +99,8 @@ struct EditorFind::ReplaceAllState {
   std::vector<Replacement> edits;
   std::size_t next = 0;
   bool began = false;
+  int bottom = 0;
+  int steps = 0;
 };
 
 EditorFind::EditorFind(LineNumberedEdit* editor) : QObject(editor), m_editor(editor), m_bar(new FindBar(editor)) {
@@ -566,14 +568,13 @@ void EditorFind::ApplyReplacements() {
     state.next = state.edits.size();
     m_editor->setReadOnly(true);
   }
-  QTextCursor cursor(doc);
-  // One edit block over every slice: one undo step takes all of it back.
-  if (state.began) {
-    cursor.joinPreviousEditBlock();
-  } else {
-    cursor.beginEditBlock();
+  if (!state.began) {
     state.began = true;
+    state.bottom = doc->availableUndoSteps();
   }
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  ++state.steps;
   QElapsedTimer clock;
   clock.start();
   // From the last to the first, so the positions still to come stay true.
@@ -591,6 +592,7 @@ void EditorFind::ApplyReplacements() {
   // The caret stays where it was: a jump across a large text lays out every
   // line in between.
   m_editor->setReadOnly(false);
+  emit ReplacedInSteps(state.bottom, doc->availableUndoSteps(), state.steps);
   FinishReplaceAll(static_cast<int>(state.edits.size()));
 }
 

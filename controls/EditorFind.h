@@ -15,9 +15,11 @@
 // into view. Searching wraps round at either end, and says so.
 //
 // A replace puts the replacing text in place of the selected match and goes
-// to the next one. Replace all is one undo step: the new text of every match
-// is worked out on a worker for a large text, then put in place a slice at a
-// time, the editor read-only meanwhile, all in one document edit block.
+// to the next one. Replace all is one step for the user: the new text of
+// every match is worked out on a worker for a large text, then put in place
+// a slice at a time, the editor read-only meanwhile. Each slice is a document
+// undo step of its own, so that taking it back never freezes the window;
+// ReplacedInSteps names them, and the editor undoes and redoes them together.
 //
 // UI thread only.
 
@@ -84,6 +86,9 @@ class EditorFind : public QObject {
   // A short message for the status bar: a search that wrapped round, a
   // replace all that finished.
   void Notice(const QString& text);
+  // A replace all put in place as document undo steps: the undo stack's size
+  // before (bottom) and after (top) them, and how many there are.
+  void ReplacedInSteps(int bottom, int top, int steps);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -133,6 +133,12 @@ CSqlEditCtrl::CSqlEditCtrl(QWidget* parent)
       m_wndTemplateList(new CTemplateListCtrl(this)),
       m_highlighter(new SqlHighlighter(this)),
       m_find(new EditorFind(this)) {
+  // A replace all's slices are undone and redone together, as a format's.
+  connect(m_find, &EditorFind::ReplacedInSteps, this,
+          [this](int bottom, int top, int steps) {
+            const int lines = document()->blockCount();
+            m_formatSteps = {bottom, top, steps, false, lines, lines};
+          });
   connect(m_find, &EditorFind::Notice, this, [this](const QString& text) {
     FrameServices* frame = FrameServices::FromWidget(this);
     if (frame != nullptr) frame->SetStatusMessage(text.toStdString().c_str());

@@ -171,8 +171,9 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   std::function<bool()> m_slice;
   std::function<void()> m_sliceDone;
   bool m_sliceWasReadOnly = false;
-  // The document undo steps of the last format: the undo stack's size (in
-  // the document's count) before and after them, how many slices made them,
+  // The document undo steps of the last format or replace all: the undo
+  // stack's size (in the document's count) before and after them, how many
+  // slices made them,
   // and the line counts of the text before and after, for the gutter.
   struct FormatSteps {
     int bottom = -1;

@@ -405,7 +405,16 @@ TEST_F(FindBarTest, ReplaceAllOnALargeTextRunsBesideTheEventsAndIsStillOneStep) 
   EXPECT_EQ(m_editor->RawText(), expected);
   EXPECT_EQ(ReadSqlFile(path).text, expected);
   EXPECT_FALSE(m_editor->isReadOnly());
+  // One Ctrl+Z takes all of it back and one redo puts all of it again, each
+  // a slice at a time beside the events.
   QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
+  EXPECT_EQ(m_editor->RawText(), text);
+  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
+  EXPECT_EQ(m_editor->RawText(), expected);
+  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
   EXPECT_EQ(m_editor->RawText(), text);
 }
 
