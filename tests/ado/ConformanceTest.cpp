@@ -1,6 +1,7 @@
 // The data access layer's contract, written once and run on every backend:
-// SQLite directly, SQLite through its ODBC driver, and PostgreSQL through its
-// ODBC driver (VANTREL_PG_ODBC, exported by scripts/test; skipped when unset).
+// SQLite directly, SQLite through its ODBC driver, and PostgreSQL and MariaDB
+// through their ODBC drivers (VANTREL_PG_ODBC and VANTREL_TEST_MARIADB, exported
+// by scripts/test; skipped when unset).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@
 namespace ado {
 namespace {
 
-enum class Backend { SqliteDirect, SqliteOdbc, PostgresOdbc };
+enum class Backend { SqliteDirect, SqliteOdbc, PostgresOdbc, MariaDbOdbc };
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
   switch (info.param) {
@@ -32,6 +33,8 @@ std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
       return "SqliteOdbc";
     case Backend::PostgresOdbc:
       return "PostgresOdbc";
+    case Backend::MariaDbOdbc:
+      return "MariaDbOdbc";
   }
   return "Unknown";
 }
@@ -57,6 +60,12 @@ class ConformanceTest : public ::testing::TestWithParam<Backend> {
         connectionString = pg;
         break;
       }
+      case Backend::MariaDbOdbc: {
+        const char* maria = std::getenv("VANTREL_TEST_MARIADB");
+        if (maria == nullptr || *maria == '\0') GTEST_SKIP() << "VANTREL_TEST_MARIADB is not set; no MariaDB to test against";
+        connectionString = maria;
+        break;
+      }
     }
     m_connection = Connection::Create();
     ASSERT_TRUE(m_connection->Open(connectionString)) << m_connection->ErrorText();
@@ -71,12 +80,14 @@ class ConformanceTest : public ::testing::TestWithParam<Backend> {
   }
 
   bool IsPostgres() const { return GetParam() == Backend::PostgresOdbc; }
+  bool IsMariaDb() const { return GetParam() == Backend::MariaDbOdbc; }
+  bool IsServer() const { return IsPostgres() || IsMariaDb(); }
 
-  // A table name of this test: the PostgreSQL database is shared, so there
-  // it carries the process id; dropped after the test.
+  // A table name of this test: a server's database is shared, so there it
+  // carries the process id; dropped after the test.
   std::string Table(const std::string& base) {
     std::string name = base;
-    if (IsPostgres()) name += "_" + std::to_string(getpid());
+    if (IsServer()) name += "_" + std::to_string(getpid());
     m_tables.push_back(name);
     return name;
   }
@@ -163,7 +174,7 @@ TEST_P(ConformanceTest, EachValueKindArrives) {
       {"t", VariantKind::String, "かな"},
       {"x", VariantKind::Binary, "0x00FF10"},
   };
-  // PostgreSQL sorts NULL last, SQLite first.
+  // PostgreSQL sorts NULL last, SQLite and MariaDB first.
   if (!IsPostgres()) {
     for (const Expected& e : expected) EXPECT_TRUE(rs->Collect(e.field).IsNull()) << e.field;
     ASSERT_TRUE(rs->MoveNext());
@@ -183,7 +194,7 @@ TEST_P(ConformanceTest, EachValueKindArrives) {
 // double on the way.
 TEST_P(ConformanceTest, WideIntegersArriveExactly) {
   const std::string table = Table("wide_integers");
-  Run("CREATE TABLE " + table + " (k INTEGER, n " + (IsPostgres() ? "BIGINT" : "INTEGER") + ")");
+  Run("CREATE TABLE " + table + " (k INTEGER, n " + (IsServer() ? "BIGINT" : "INTEGER") + ")");
   const char* values[] = {"2147483647",       "2147483648",       "-2147483649",          "4294967295",
                           "4294967296",       "1700000000000",    "9007199254740992",     "9007199254740993",
                           "-9007199254740993", "9223372036854775807", "-9223372036854775808"};
@@ -214,7 +225,9 @@ TEST_P(ConformanceTest, EveryStatementRunsAndTheFirstRowsAreTheAnswer) {
   const std::string table = Table("several");
   Run("CREATE TABLE " + table + " (n INTEGER)");
   // A leading statement without rows that sets something, per back end.
-  const std::string setting = IsPostgres() ? "SET client_min_messages TO warning" : "PRAGMA cache_size = 500";
+  const std::string setting = IsPostgres()  ? "SET client_min_messages TO warning"
+                              : IsMariaDb() ? "SET @vantrel_setting = 500"
+                                            : "PRAGMA cache_size = 500";
   struct Case {
     std::string text;
     std::vector<std::string> rows;  // the answer's column "v"; empty: no rows expected
@@ -277,7 +290,7 @@ TEST_P(ConformanceTest, EmptyResultCollectAndStatementsWithoutRows) {
 TEST_P(ConformanceTest, SyntaxErrorGivesTheDatabasesMessage) {
   std::string error;
   EXPECT_EQ(test::Execute(m_connection, "SELEC 1", &error), nullptr);
-  EXPECT_NE(error.find("syntax error"), std::string::npos) << error;
+  EXPECT_NE(error.find(IsMariaDb() ? "error in your SQL syntax" : "syntax error"), std::string::npos) << error;
   // The connection stays usable.
   RecordsetPtr rs = Query("SELECT 1 AS one");
   ASSERT_TRUE(rs);
@@ -410,7 +423,7 @@ std::vector<std::vector<std::string>> CellTexts(const RecordsetPtr& rs) {
 // a cell shows what SQLite holds, the same through the ODBC driver as
 // directly: text stays text, a real keeps its fraction, a blob its bytes.
 TEST_P(ConformanceTest, SqliteCellsShowTheirOwnStorageClass) {
-  if (IsPostgres()) GTEST_SKIP() << "SQLite's storage classes";
+  if (IsServer()) GTEST_SKIP() << "SQLite's storage classes";
   const std::string table = Table("storage_classes");
   Run("CREATE TABLE " + table + " (k INTEGER, i INTEGER, r REAL, n NUMERIC, d DATE, b BLOB, v VARCHAR(5), u)");
   struct Row {
@@ -527,7 +540,8 @@ TEST_P(ConformanceTest, PostgresSpecialDatesTimesAndMoneyShowExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConformanceTest,
-                         ::testing::Values(Backend::SqliteDirect, Backend::SqliteOdbc, Backend::PostgresOdbc),
+                         ::testing::Values(Backend::SqliteDirect, Backend::SqliteOdbc, Backend::PostgresOdbc,
+                                           Backend::MariaDbOdbc),
                          BackendName);
 
 }  // namespace

@@ -85,6 +85,7 @@ OdbcColumnType OdbcTypeMap::ForResultColumn(OdbcDriverFamily family, SQLSMALLINT
       }
       break;
     case OdbcDriverFamily::FreeTds:
+    case OdbcDriverFamily::MariaDb:
     case OdbcDriverFamily::Other:
       break;
   }
