@@ -539,6 +539,86 @@ TEST_P(ConformanceTest, PostgresSpecialDatesTimesAndMoneyShowExactly) {
   EXPECT_EQ(rs->Collect("i").Kind(), VariantKind::String);
 }
 
+// MariaDB's widest and oddest values arrive exactly: unsigned 64-bit
+// integers, 65-digit decimals, bit fields, microseconds, the zero dates its
+// default mode accepts, JSON, blobs and characters outside the BMP.
+TEST_P(ConformanceTest, MariaDbValuesArriveExactly) {
+  if (!IsMariaDb()) GTEST_SKIP() << "MariaDB types";
+  const std::string table = Table("maria_values");
+  Run("CREATE TABLE " + table +
+      " (k INTEGER, u BIGINT UNSIGNED, d DECIMAL(65,30), b1 BIT(1), b8 BIT(8), dt DATETIME(6), zd DATE, "
+      "zdt DATETIME, j JSON, bl BLOB, t VARCHAR(10)) CHARACTER SET utf8mb4");
+  Run("INSERT INTO " + table +
+      " VALUES (1, 18446744073709551615, -12345678901234567890123456789012345.123456789012345678901234567890, "
+      "b'1', b'10100101', '2024-02-29 13:14:15.123456', '0000-00-00', '0000-00-00 00:00:00', "
+      "'{\"a\": [1, \"𠮷\"]}', x'00FF10', '𠮷😀')");
+  Run("INSERT INTO " + table + " VALUES (2, 0, 0, b'0', b'00000000', '1000-01-01 00:00:00', '9999-12-31', "
+      "'2024-02-29 00:00:00', '[]', x'', '')");
+  Run("INSERT INTO " + table + " (k) VALUES (3)");
+
+  struct Cell {
+    const char* field;
+    VariantKind kind;
+    const char* text;  // as the result grid shows it
+  };
+  const std::vector<std::vector<Cell>> rows = {
+      {{"u", VariantKind::UI8, "18446744073709551615"},
+       {"d", VariantKind::Decimal, "-12345678901234567890123456789012345.123456789012345678901234567890"},
+       {"b1", VariantKind::Bool, "TRUE(-1)"},
+       {"b8", VariantKind::Binary, "0xA5"},
+       {"dt", VariantKind::Date, "2024/02/29 13:14:15"},
+       {"zd", VariantKind::String, "0000-00-00"},
+       {"zdt", VariantKind::String, "0000-00-00 00:00:00"},
+       {"j", VariantKind::String, "{\"a\": [1, \"𠮷\"]}"},
+       {"bl", VariantKind::Binary, "0x00FF10"},
+       {"t", VariantKind::String, "𠮷😀"}},
+      {{"u", VariantKind::UI8, "0"},
+       {"d", VariantKind::Decimal, "0.000000000000000000000000000000"},
+       {"b1", VariantKind::Bool, "FALSE(0)"},
+       {"b8", VariantKind::Binary, "0x00"},
+       {"dt", VariantKind::Date, "1000/01/01"},
+       {"zd", VariantKind::Date, "9999/12/31"},
+       {"zdt", VariantKind::Date, "2024/02/29"},
+       {"j", VariantKind::String, "[]"},
+       {"bl", VariantKind::Binary, "0x"},
+       {"t", VariantKind::String, ""}},
+      {{"u", VariantKind::Null, "(NULL)"},
+       {"d", VariantKind::Null, "(NULL)"},
+       {"b1", VariantKind::Null, "(NULL)"},
+       {"b8", VariantKind::Null, "(NULL)"},
+       {"dt", VariantKind::Null, "(NULL)"},
+       {"zd", VariantKind::Null, "(NULL)"},
+       {"zdt", VariantKind::Null, "(NULL)"},
+       {"j", VariantKind::Null, "(NULL)"},
+       {"bl", VariantKind::Null, "(NULL)"},
+       {"t", VariantKind::Null, "(NULL)"}},
+  };
+  // Once in blocks, once row by row (a long column makes the cursor read
+  // each row on its own).
+  for (const char* tail : {"", ", CAST(t AS CHAR(20000)) AS pad"}) {
+    const std::string sql = "SELECT u, d, b1, b8, dt, zd, zdt, j, bl, t" + std::string(tail) + " FROM " + table +
+                            " ORDER BY k";
+    RecordsetPtr rs = Query(sql);
+    ASSERT_TRUE(rs);
+    for (const std::vector<Cell>& row : rows) {
+      ASSERT_FALSE(rs->IsEOF()) << sql;
+      for (const Cell& cell : row) {
+        const Variant& value = rs->Collect(cell.field);
+        EXPECT_EQ(value.Kind(), cell.kind) << cell.field << " of " << sql;
+        EXPECT_EQ(CValueText::FromVariant(value).text, cell.text) << cell.field << " of " << sql;
+      }
+      rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_TRUE(rs->ErrorText().empty()) << rs->ErrorText();
+  }
+
+  // The fraction of a second is kept.
+  RecordsetPtr rs = Query("SELECT dt FROM " + table + " WHERE k = 1");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->Collect("dt").Date().nanosecond, 123456000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ConformanceTest,
                          ::testing::Values(Backend::SqliteDirect, Backend::SqliteOdbc, Backend::PostgresOdbc,
                                            Backend::MariaDbOdbc),
