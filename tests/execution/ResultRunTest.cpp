@@ -103,10 +103,11 @@ const BackendSql& SqlOf(Backend backend) {
       // build all of it first.
       "SELECT generate_series(1, 100000000) AS x, NULL AS n",
       "WITH x AS (SELECT 3 AS id, 'three' AS name) INSERT INTO t (id, name) SELECT id, name FROM x RETURNING id, name"};
-  // SLEEP() that is stopped ends without an error, so the long statement is a
-  // count that never ends.
+  // MariaDB ends a recursion after 1000 rounds, but not a join of a million
+  // rows with a million.
   static const BackendSql mariaDb{
-      "CREATE TEMPORARY TABLE t (id integer, name varchar(20), flag bit(1))", kEndlessCount,
+      "CREATE TEMPORARY TABLE t (id integer, name varchar(20), flag bit(1))",
+      "SELECT sum(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b",
       "SELECT seq FROM seq_1_to_2000000", "SELECT seq AS x, NULL AS n FROM seq_1_to_100000000",
       "INSERT INTO t (id, name) SELECT 3, 'three' RETURNING id, name"};
   switch (backend) {

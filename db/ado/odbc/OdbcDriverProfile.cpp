@@ -100,6 +100,9 @@ std::string OdbcDriverSettings::Apply(const std::string& connectionString, const
   static const Setting kSqlite[] = {
       {"NoCreat", "", "1"},
   };
+  static const Setting kMariaDb[] = {
+      {"OPTION", "", "67108864"},
+  };
   const Setting* begin = nullptr;
   const Setting* end = nullptr;
   switch (profile.family) {
@@ -109,8 +112,10 @@ std::string OdbcDriverSettings::Apply(const std::string& connectionString, const
     case OdbcDriverFamily::Sqlite:
       begin = std::begin(kSqlite), end = std::end(kSqlite);
       break;
-    case OdbcDriverFamily::FreeTds:
     case OdbcDriverFamily::MariaDb:
+      begin = std::begin(kMariaDb), end = std::end(kMariaDb);
+      break;
+    case OdbcDriverFamily::FreeTds:
     case OdbcDriverFamily::Other:
       return connectionString;
   }
