@@ -58,8 +58,7 @@ TEST(OdbcDriverSettingsTest, AddsWhatNeitherTheStringNorItsDataSourceSets) {
       {"sqlite never creates", sqlite, "Driver={SQLite3};Database=/x.db;", "NoCreat", "1"},
       {"sqlite user's choice", sqlite, "Driver={SQLite3};Database=/x.db;NoCreat=0;", "NoCreat", "0"},
       {"freetds keeps its own", freetds, "Driver={FreeTDS};Server=h;", "KeepaliveTime", "(none)"},
-      {"mariadb several statements", mariaDb, "Driver={MariaDB Unicode};Server=h", "OPTION", "67108864"},
-      {"mariadb user's options win", mariaDb, "Driver={MariaDB Unicode};option=3;", "OPTION", "3"},
+      {"mariadb as written", mariaDb, "Driver={MariaDB Unicode};Server=h", "OPTION", "(none)"},
   };
   for (const Case& c : cases) {
     const std::string settled = OdbcDriverSettings::Apply(c.text, c.profile, dsnSets);

@@ -43,7 +43,8 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   // diagnostics then go through the ANSI calls as UTF-8 (the byte form such
   // drivers use). Values are still read as SQL_C_WCHAR, which they convert.
   bool IsWide() const { return m_wide; }
-  // True for a driver that runs only one statement per call (SQLite's): the
+  // True for a driver that runs only one statement per call (SQLite's), or
+  // that must be given one (MariaDB's, see MySqlStatementScan.h): the
   // session then hands it a text's statements one by one.
   bool OneStatementPerCall() const { return m_oneStatementPerCall; }
   // The driver family, by the library the driver manager loaded: what the

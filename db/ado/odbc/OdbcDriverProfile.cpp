@@ -100,9 +100,7 @@ std::string OdbcDriverSettings::Apply(const std::string& connectionString, const
   static const Setting kSqlite[] = {
       {"NoCreat", "", "1"},
   };
-  static const Setting kMariaDb[] = {
-      {"OPTION", "", "67108864"},
-  };
+
   const Setting* begin = nullptr;
   const Setting* end = nullptr;
   switch (profile.family) {
@@ -112,10 +110,8 @@ std::string OdbcDriverSettings::Apply(const std::string& connectionString, const
     case OdbcDriverFamily::Sqlite:
       begin = std::begin(kSqlite), end = std::end(kSqlite);
       break;
-    case OdbcDriverFamily::MariaDb:
-      begin = std::begin(kMariaDb), end = std::end(kMariaDb);
-      break;
     case OdbcDriverFamily::FreeTds:
+    case OdbcDriverFamily::MariaDb:
     case OdbcDriverFamily::Other:
       return connectionString;
   }

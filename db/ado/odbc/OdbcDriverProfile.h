@@ -38,10 +38,7 @@ class OdbcDriverSettings {
   //    from a server-side cursor 10000 rows at a time (UseDeclareFetch=1,
   //    Fetch=10000), so that a huge result neither waits for its last row
   //    nor is held whole in memory, and a cancel stops its transfer;
-  //  - SQLite: NoCreat=1, so that a missing file is an error, not a new database;
-  //  - MariaDB: several statements in one text (OPTION=67108864, the
-  //    driver's multi-statement flag), which it otherwise refuses as a
-  //    syntax error.
+  //  - SQLite: NoCreat=1, so that a missing file is an error, not a new database.
   // FreeTDS sets keep-alive on its sockets by itself and offers no keyword.
   static std::string Apply(const std::string& connectionString, const OdbcDriverProfile& profile,
                            const DsnLookup& dsnSets);
