@@ -86,7 +86,7 @@ struct BackendSql {
   std::string createTable;      // t (id, name, flag), of this session only on a server
   std::string longStatement;    // runs until it is stopped
   std::string manyRows;         // rows that take a while to arrive
-  std::string endlessRows;      // rows that keep coming, x and a NULL n
+  std::string endlessRows;      // rows that keep coming (for a while, on MariaDB), x and a NULL n
   std::string insertReturning;  // inserts (3, 'three') into t and returns id and name
 };
 
@@ -108,7 +108,10 @@ const BackendSql& SqlOf(Backend backend) {
   static const BackendSql mariaDb{
       "CREATE TEMPORARY TABLE t (id integer, name varchar(20), flag bit(1))",
       "SELECT sum(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b",
-      "SELECT seq FROM seq_1_to_2000000", "SELECT seq AS x, NULL AS n FROM seq_1_to_100000000",
+      "SELECT seq FROM seq_1_to_2000000",
+      // The driver holds a whole result before it hands out the first row:
+      // rows enough that the grid is still filling when the stop comes.
+      "SELECT seq AS x, NULL AS n FROM seq_1_to_3000000",
       "INSERT INTO t (id, name) SELECT 3, 'three' RETURNING id, name"};
   switch (backend) {
     case Backend::Sqlite:
@@ -452,7 +455,7 @@ TEST_P(BackendRunTest, CopyGivesTabTerminatedFieldsOfTheSelectedRows) {
 
 TEST_P(BackendRunTest, RequestsWhileARunExistsOrIsNotCollectedAreDropped) {
   // A run that lasts until the window goes: the second request meets it.
-  SendExecute(kEndlessCount);
+  SendExecute(SqlOf(GetParam()).longStatement);
   QTRY_VERIFY_WITH_TIMEOUT(vantrel::platform::ExecuteEvent().IsSet(), 30000);
   const std::string before = Log();
   SendExecute("SELECT 1 AS dropped");
