@@ -113,6 +113,7 @@ int CAdoDatabase::Connect(const char* lpszConnect, eDBType eType) {
     WriteAppLog(Format("VERSION  : %s", version.c_str()).c_str());
     m_eDBType = eType;
     m_dialect = eType == DB_SQLSERVER ? kormdb::SqlDialect::SqlServer : kormdb::DialectOfProvider(provider);
+    m_identifierQuote = connection->IdentifierQuote();
     m_bConnect = 1;
     return 1;
   } catch (...) {

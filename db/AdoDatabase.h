@@ -112,6 +112,10 @@ class CAdoDatabase {
   // How the back end of the last successful connect reads SQL text, worked
   // out once from its type and provider; Any before the first connect.
   kormdb::SqlDialect Dialect() const { return m_dialect; }
+  // The character that quotes identifiers on the back end of the last
+  // successful connect, as its driver reports it: ` on MariaDB, '"' on
+  // PostgreSQL and SQLite, and before the first connect.
+  char IdentifierQuote() const { return m_identifierQuote; }
   void SetODBCType(eODBCType eType);
   eODBCType GetODBCType() const;
 
@@ -221,6 +225,7 @@ class CAdoDatabase {
   eDBType m_eDBType = DB_NONE;
   eODBCType m_eODBCType = ODBC_OTHER;
   kormdb::SqlDialect m_dialect = kormdb::SqlDialect::Any;
+  char m_identifierQuote = '"';
   std::unordered_set<std::string> m_mapReserveSqlServer;
   std::unordered_set<std::string> m_mapReserveOdbc;
 };

@@ -27,6 +27,8 @@ SqlDialect DialectOfProvider(std::string_view provider) {
       return SqlDialect::Sqlite;
     case OdbcDriverFamily::FreeTds:
       return SqlDialect::SqlServer;
+    case OdbcDriverFamily::MariaDb:
+      return SqlDialect::MySql;
     case OdbcDriverFamily::Other:
       break;
   }

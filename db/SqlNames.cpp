@@ -18,9 +18,11 @@ std::string Enclose(std::string_view name, char open, char close) {
 
 }  // namespace
 
-std::string QuoteIdentifier(std::string_view name, QuoteStyle style) {
-  return style == QuoteStyle::Brackets ? Enclose(name, '[', ']') : Enclose(name, '"', '"');
+std::string QuoteIdentifier(std::string_view name, QuoteStyle style, char driverQuote) {
+  return style == QuoteStyle::Brackets ? Enclose(name, '[', ']') : Enclose(name, driverQuote, driverQuote);
 }
+
+std::string QuoteIdentifier(std::string_view name, QuoteStyle style) { return QuoteIdentifier(name, style, '"'); }
 
 std::string QuoteLiteral(std::string_view name) { return Enclose(name, '\'', '\''); }
 

@@ -44,8 +44,8 @@ std::string SqlScriptGenerator::Identifier(const std::string& name) const {
   const eDBType type = m_database.DBType();
   const bool brackets = type == DB_SQLSERVER || type == DB_ACCESS ||
                         (type == DB_ODBC && m_database.GetODBCType() == ODBC_MICROSOFT);
-  return sqlnames::QuoteIdentifier(name,
-                                   brackets ? sqlnames::QuoteStyle::Brackets : sqlnames::QuoteStyle::DoubleQuotes);
+  return sqlnames::QuoteIdentifier(name, brackets ? sqlnames::QuoteStyle::Brackets : sqlnames::QuoteStyle::DoubleQuotes,
+                                   m_database.IdentifierQuote());
 }
 
 void SqlScriptGenerator::Generate(const std::vector<std::string>& tables, const std::vector<std::string>& procedures,

@@ -25,12 +25,12 @@ sqlnames::QuoteStyle ObjectQuoteStyle(int dbType, bool sqlServerLike, const std:
   return sqlnames::QuoteStyle::DoubleQuotes;
 }
 
-std::string SelectAllSql(const std::string& table, sqlnames::QuoteStyle style) {
-  return "SELECT * FROM " + sqlnames::QuoteIdentifier(table, style);
+std::string SelectAllSql(const std::string& table, sqlnames::QuoteStyle style, char driverQuote) {
+  return "SELECT * FROM " + sqlnames::QuoteIdentifier(table, style, driverQuote);
 }
 
-std::string DropProcedureSql(const std::string& procedure, sqlnames::QuoteStyle style) {
-  return "DROP PROCEDURE " + sqlnames::QuoteIdentifier(procedure, style);
+std::string DropProcedureSql(const std::string& procedure, sqlnames::QuoteStyle style, char driverQuote) {
+  return "DROP PROCEDURE " + sqlnames::QuoteIdentifier(procedure, style, driverQuote);
 }
 
 std::string HelpTextSql(const std::string& procedure) { return "sp_helptext " + sqlnames::QuoteLiteral(procedure); }

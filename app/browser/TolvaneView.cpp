@@ -334,12 +334,17 @@ sqlnames::QuoteStyle CTolvaneView::QuoteStyle() const {
   return ObjectQuoteStyle(frame->GetDatabase()->DBType(), frame->IsSqlServerLike(), frame->App().Settings().m_database);
 }
 
+char CTolvaneView::IdentifierQuote() const {
+  FrameServices* frame = Frame();
+  return frame == nullptr ? '"' : frame->GetDatabase()->IdentifierQuote();
+}
+
 void CTolvaneView::OpenSelectedObject() {
   QTreeWidgetItem* item = m_tree->currentItem();
   QTreeWidgetItem* top = TopAncestor(item);
   if (top == nullptr || GetDocument() == nullptr) return;
   if (top == m_hTables || top == m_hSystemTables) {
-    const std::string sql = SelectAllSql(TextOf(item), QuoteStyle());
+    const std::string sql = SelectAllSql(TextOf(item), QuoteStyle(), IdentifierQuote());
     GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &sql);
   } else if (top == m_hProcedures) {
     ShowProcedureText(TextOf(item));

@@ -118,6 +118,8 @@ class CTolvaneView : public QWidget, public vantrel::docview::View {
   std::string SqlFolder() const;
   // How the session's dialect quotes a name.
   sqlnames::QuoteStyle QuoteStyle() const;
+  // The session's identifier quote, for the DoubleQuotes style.
+  char IdentifierQuote() const;
   FrameServices* Frame() const;
   void InstallCommands();
   // What an export's end shows: the log line of a stop, the message of a

@@ -34,7 +34,7 @@ void CTolvaneView::ExportTable(ExportFormat format) {
   FrameServices* frame = Frame();
   if (frame == nullptr || !IsSessionFree() || frame->IsStopping()) return;
   CAdoDatabase* database = frame->GetDatabase();
-  RecordsetPtr rows = database->OpenRecordSet(SelectAllSql(item->text(0).toStdString(), QuoteStyle()).c_str());
+  RecordsetPtr rows = database->OpenRecordSet(SelectAllSql(item->text(0).toStdString(), QuoteStyle(), IdentifierQuote()).c_str());
   if (!rows) {
     frame->AddLog(database->GetError());
     return;
@@ -108,7 +108,7 @@ void CTolvaneView::DropSelectedProcedure() {
   if (frame == nullptr || !IsSessionFree()) return;
   CAdoDatabase* database = frame->GetDatabase();
   // Whatever record set comes back is released at once.
-  database->ExecSQL(DropProcedureSql(item->text(0).toStdString(), QuoteStyle()).c_str());
+  database->ExecSQL(DropProcedureSql(item->text(0).toStdString(), QuoteStyle(), IdentifierQuote()).c_str());
   const std::string error = database->GetError();
   if (!error.empty()) vantrel::ui::MessageBox(this, error, "", vantrel::ui::MB_OK);
   m_tree->CancelSearch();

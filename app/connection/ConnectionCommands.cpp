@@ -189,7 +189,7 @@ void CConnectionCommands::ChangeDatabase(const std::string& name) {
   const sqlnames::QuoteStyle style = m_frame.IsSqlServerLike() || m_frame.GetDatabase()->DBType() == DB_ACCESS
                                          ? sqlnames::QuoteStyle::Brackets
                                          : sqlnames::QuoteStyle::DoubleQuotes;
-  const std::string sql = "USE " + sqlnames::QuoteIdentifier(name, style);
+  const std::string sql = "USE " + sqlnames::QuoteIdentifier(name, style, m_frame.GetDatabase()->IdentifierQuote());
   // One statement at a time on the session: a run in progress ends first.
   if (!m_frame.EndSqlRun()) return;
   {

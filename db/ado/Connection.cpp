@@ -89,6 +89,14 @@ std::string Connection::Provider() const {
   }
 }
 
+char Connection::IdentifierQuote() const {
+  try {
+    return m_session ? m_session->IdentifierQuote() : '"';
+  } catch (...) {
+    return '"';
+  }
+}
+
 std::string Connection::Version() const {
   try {
     return m_session ? m_session->Version() : std::string();

@@ -49,6 +49,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Provider name and version texts, empty when not open.
   std::string Provider() const;
   std::string Version() const;
+  // The character that quotes identifiers on this connection: the ODBC
+  // driver's own, '"' for SQLite files and when not open.
+  char IdentifierQuote() const;
 
   // Tables (adSchemaTables, 20) or columns (adSchemaColumns, 4) of the whole
   // database, materialised: RecordCount is exact. Null on failure.

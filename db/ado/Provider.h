@@ -68,6 +68,8 @@ class Session {
   virtual ~Session() = default;
   virtual std::string ProviderName() const = 0;
   virtual std::string Version() const = 0;
+  // The character that quotes identifiers in this session's SQL.
+  virtual char IdentifierQuote() const { return '"'; }
   // Runs every statement of the text, in order. A cursor over the first
   // result set the text produced (also one without rows), null when it
   // produced none. Throws Error, also for a failing statement after the

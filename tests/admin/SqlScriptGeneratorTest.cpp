@@ -21,6 +21,7 @@
 #include "db/ado/Recordset.h"
 #include "tests/admin/ScriptReader.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/Backend.h"
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace {
@@ -475,9 +476,66 @@ TEST(PostgresScriptTest, ColumnsThatDifferOnlyInCaseKeepTheirOwnValues) {
       << run.script;
 }
 
-TEST(PostgresScriptTest, InsertLinesRecreateTheRowsOfEveryValueKind) {
-  const char* odbc = std::getenv("VANTREL_PG_ODBC");
-  if (odbc == nullptr || *odbc == '\0') GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+// One table with a column of each kind a server has, filled with its
+// extremes: the script's INSERT lines must give every value back exactly.
+struct ServerKinds {
+  const char* odbcVariable;
+  std::string (*create)(const std::string& table);
+  std::string (*insert)(const std::string& table);
+  std::vector<ado::VariantKind> kinds;  // every one must be reached
+};
+
+class ServerScriptTest : public testing::TestWithParam<vantrel::test::Backend> {
+ protected:
+  static const ServerKinds& Kinds() {
+    static const ServerKinds postgres{
+        "VANTREL_PG_ODBC",
+        [](const std::string& table) {
+          return "create table " + table +
+                 " (id serial primary key, s smallint, i integer, b bigint, d numeric(38,10), r real, f double "
+                 "precision, flag boolean, name varchar(20), memo text, data bytea, g uuid, t timestamp, day date)";
+        },
+        [](const std::string& table) {
+          return "insert into " + table +
+                 " (s, i, b, d, r, f, flag, name, memo, data, g, t, day) values "
+                 "(-32768, -2147483648, -9223372036854775808, 1234567890123456789012345678.0123456789, 0.1, 1e-9, "
+                 "true, 'O''Neil', '日本語の''値'', ok', '\\x00ff27', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', "
+                 "'2008-02-29 23:59:59.123456', '0001-01-01'),"
+                 "(32767, 2147483647, 9223372036854775807, -0.0000000001, 3.4028235e38, 0.30000000000000004, false, "
+                 "'', ' NULL ', '\\x', '00000000-0000-0000-0000-000000000000', '1999-12-31 00:00:00', '9999-12-31'),"
+                 "(null, null, null, null, null, null, null, null, null, null, null, null, null)";
+        },
+        {ado::VariantKind::I2, ado::VariantKind::I4, ado::VariantKind::I8, ado::VariantKind::Decimal,
+         ado::VariantKind::R4, ado::VariantKind::R8, ado::VariantKind::Bool, ado::VariantKind::String,
+         ado::VariantKind::Binary, ado::VariantKind::Guid, ado::VariantKind::Date}};
+    static const ServerKinds mariaDb{
+        "VANTREL_TEST_MARIADB",
+        [](const std::string& table) {
+          return "create table " + table +
+                 " (id integer auto_increment primary key, s smallint, i integer, b bigint, u bigint unsigned, "
+                 "d decimal(65,30), r float, f double, flag bit(1), name varchar(20), memo text, data blob, "
+                 "t datetime(6), day date) character set utf8mb4";
+        },
+        [](const std::string& table) {
+          return "insert into " + table +
+                 " (s, i, b, u, d, r, f, flag, name, memo, data, t, day) values "
+                 "(-32768, -2147483648, -9223372036854775808, 18446744073709551615, "
+                 "12345678901234567890123456789012345.123456789012345678901234567890, 0.1, 1e-9, b'1', 'O''Neil', "
+                 "'日本語の''値'', ok 𠮷😀', x'00ff27', '2008-02-29 23:59:59.123456', '1000-01-01'),"
+                 "(32767, 2147483647, 9223372036854775807, 0, -0.000000000000000000000000000001, 3.40282e38, "
+                 "0.30000000000000004, b'0', '', ' NULL ', x'', '1999-12-31 00:00:00', '9999-12-31'),"
+                 "(null, null, null, null, null, null, null, null, null, null, null, null, null)";
+        },
+        {ado::VariantKind::I2, ado::VariantKind::I4, ado::VariantKind::I8, ado::VariantKind::UI8,
+         ado::VariantKind::Decimal, ado::VariantKind::R4, ado::VariantKind::R8, ado::VariantKind::Bool,
+         ado::VariantKind::String, ado::VariantKind::Binary, ado::VariantKind::Date}};
+    return GetParam() == vantrel::test::Backend::MariaDb ? mariaDb : postgres;
+  }
+};
+
+TEST_P(ServerScriptTest, InsertLinesRecreateTheRowsOfEveryValueKind) {
+  const char* odbc = std::getenv(Kinds().odbcVariable);
+  if (odbc == nullptr || *odbc == '\0') GTEST_SKIP() << "no test server (" << Kinds().odbcVariable << " is not set)";
   CAdoDatabase db;
   ASSERT_EQ(db.ConnectODBC(odbc, "", "", ""), 1) << db.GetError();
   std::ostringstream name;
@@ -488,30 +546,23 @@ TEST(PostgresScriptTest, InsertLinesRecreateTheRowsOfEveryValueKind) {
     EXPECT_STREQ(db.GetError(), "") << sql;
   };
   exec("drop table if exists " + table);
-  exec("create table " + table +
-       " (id serial primary key, s smallint, i integer, b bigint, d numeric(38,10), r real, f double precision, "
-       "flag boolean, name varchar(20), memo text, data bytea, g uuid, t timestamp, day date)");
-  exec("insert into " + table +
-       " (s, i, b, d, r, f, flag, name, memo, data, g, t, day) values "
-       "(-32768, -2147483648, -9223372036854775808, 1234567890123456789012345678.0123456789, 0.1, 1e-9, true, "
-       "'O''Neil', '日本語の''値'', ok', '\\x00ff27', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', "
-       "'2008-02-29 23:59:59.123456', '0001-01-01'),"
-       "(32767, 2147483647, 9223372036854775807, -0.0000000001, 3.4028235e38, 0.30000000000000004, false, '', "
-       "' NULL ', '\\x', '00000000-0000-0000-0000-000000000000', '1999-12-31 00:00:00', '9999-12-31'),"
-       "(null, null, null, null, null, null, null, null, null, null, null, null, null)");
+  exec(Kinds().create(table));
+  exec(Kinds().insert(table));
 
   const Generated run = Generate(db, {true, false, false}, {table});
   ASSERT_EQ(InsertLines(run.script).size(), 3u) << run.script;
   std::set<ado::VariantKind> kinds;
-  ExpectInsertsRecreate(db, "SELECT * FROM \"" + table + "\"", run.script, &kinds);
+  const char quote = db.IdentifierQuote();
+  ExpectInsertsRecreate(db, "SELECT * FROM " + std::string(1, quote) + table + quote, run.script, &kinds);
   // The server's types reach every kind the script writes in its own way.
-  for (ado::VariantKind kind : {ado::VariantKind::I2, ado::VariantKind::I4, ado::VariantKind::I8,
-                                ado::VariantKind::Decimal, ado::VariantKind::R4, ado::VariantKind::R8,
-                                ado::VariantKind::Bool, ado::VariantKind::String, ado::VariantKind::Binary,
-                                ado::VariantKind::Guid, ado::VariantKind::Date}) {
+  for (ado::VariantKind kind : Kinds().kinds) {
     EXPECT_TRUE(kinds.contains(kind)) << "no value of kind " << static_cast<int>(kind);
   }
   exec("drop table " + table);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerScriptTest,
+                         testing::Values(vantrel::test::Backend::Postgres, vantrel::test::Backend::MariaDb),
+                         vantrel::test::BackendName);
 
 }  // namespace

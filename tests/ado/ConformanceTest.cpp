@@ -1,6 +1,7 @@
 // The data access layer's contract, written once and run on every backend:
-// SQLite directly, SQLite through its ODBC driver, and PostgreSQL through its
-// ODBC driver (VANTREL_PG_ODBC, exported by scripts/test; skipped when unset).
+// SQLite directly, SQLite through its ODBC driver, and PostgreSQL and MariaDB
+// through their ODBC drivers (VANTREL_PG_ODBC and VANTREL_TEST_MARIADB, exported
+// by scripts/test; skipped when unset).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@
 namespace ado {
 namespace {
 
-enum class Backend { SqliteDirect, SqliteOdbc, PostgresOdbc };
+enum class Backend { SqliteDirect, SqliteOdbc, PostgresOdbc, MariaDbOdbc };
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
   switch (info.param) {
@@ -32,6 +33,8 @@ std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
       return "SqliteOdbc";
     case Backend::PostgresOdbc:
       return "PostgresOdbc";
+    case Backend::MariaDbOdbc:
+      return "MariaDbOdbc";
   }
   return "Unknown";
 }
@@ -57,6 +60,12 @@ class ConformanceTest : public ::testing::TestWithParam<Backend> {
         connectionString = pg;
         break;
       }
+      case Backend::MariaDbOdbc: {
+        const char* maria = std::getenv("VANTREL_TEST_MARIADB");
+        if (maria == nullptr || *maria == '\0') GTEST_SKIP() << "VANTREL_TEST_MARIADB is not set; no MariaDB to test against";
+        connectionString = maria;
+        break;
+      }
     }
     m_connection = Connection::Create();
     ASSERT_TRUE(m_connection->Open(connectionString)) << m_connection->ErrorText();
@@ -71,12 +80,14 @@ class ConformanceTest : public ::testing::TestWithParam<Backend> {
   }
 
   bool IsPostgres() const { return GetParam() == Backend::PostgresOdbc; }
+  bool IsMariaDb() const { return GetParam() == Backend::MariaDbOdbc; }
+  bool IsServer() const { return IsPostgres() || IsMariaDb(); }
 
-  // A table name of this test: the PostgreSQL database is shared, so there
-  // it carries the process id; dropped after the test.
+  // A table name of this test: a server's database is shared, so there it
+  // carries the process id; dropped after the test.
   std::string Table(const std::string& base) {
     std::string name = base;
-    if (IsPostgres()) name += "_" + std::to_string(getpid());
+    if (IsServer()) name += "_" + std::to_string(getpid());
     m_tables.push_back(name);
     return name;
   }
@@ -163,7 +174,7 @@ TEST_P(ConformanceTest, EachValueKindArrives) {
       {"t", VariantKind::String, "かな"},
       {"x", VariantKind::Binary, "0x00FF10"},
   };
-  // PostgreSQL sorts NULL last, SQLite first.
+  // PostgreSQL sorts NULL last, SQLite and MariaDB first.
   if (!IsPostgres()) {
     for (const Expected& e : expected) EXPECT_TRUE(rs->Collect(e.field).IsNull()) << e.field;
     ASSERT_TRUE(rs->MoveNext());
@@ -183,7 +194,7 @@ TEST_P(ConformanceTest, EachValueKindArrives) {
 // double on the way.
 TEST_P(ConformanceTest, WideIntegersArriveExactly) {
   const std::string table = Table("wide_integers");
-  Run("CREATE TABLE " + table + " (k INTEGER, n " + (IsPostgres() ? "BIGINT" : "INTEGER") + ")");
+  Run("CREATE TABLE " + table + " (k INTEGER, n " + (IsServer() ? "BIGINT" : "INTEGER") + ")");
   const char* values[] = {"2147483647",       "2147483648",       "-2147483649",          "4294967295",
                           "4294967296",       "1700000000000",    "9007199254740992",     "9007199254740993",
                           "-9007199254740993", "9223372036854775807", "-9223372036854775808"};
@@ -214,7 +225,9 @@ TEST_P(ConformanceTest, EveryStatementRunsAndTheFirstRowsAreTheAnswer) {
   const std::string table = Table("several");
   Run("CREATE TABLE " + table + " (n INTEGER)");
   // A leading statement without rows that sets something, per back end.
-  const std::string setting = IsPostgres() ? "SET client_min_messages TO warning" : "PRAGMA cache_size = 500";
+  const std::string setting = IsPostgres()  ? "SET client_min_messages TO warning"
+                              : IsMariaDb() ? "SET @vantrel_setting = 500"
+                                            : "PRAGMA cache_size = 500";
   struct Case {
     std::string text;
     std::vector<std::string> rows;  // the answer's column "v"; empty: no rows expected
@@ -277,7 +290,7 @@ TEST_P(ConformanceTest, EmptyResultCollectAndStatementsWithoutRows) {
 TEST_P(ConformanceTest, SyntaxErrorGivesTheDatabasesMessage) {
   std::string error;
   EXPECT_EQ(test::Execute(m_connection, "SELEC 1", &error), nullptr);
-  EXPECT_NE(error.find("syntax error"), std::string::npos) << error;
+  EXPECT_NE(error.find(IsMariaDb() ? "error in your SQL syntax" : "syntax error"), std::string::npos) << error;
   // The connection stays usable.
   RecordsetPtr rs = Query("SELECT 1 AS one");
   ASSERT_TRUE(rs);
@@ -287,8 +300,10 @@ TEST_P(ConformanceTest, SyntaxErrorGivesTheDatabasesMessage) {
 TEST_P(ConformanceTest, RecordsetOutlivesConnectionClose) {
   const std::string table = Table("outlive");
   Run("CREATE TABLE " + table + " (n INTEGER)");
+  // MariaDB stops a recursion after 1000 rounds; its sequence tables count further.
   Run("INSERT INTO " + table +
-      " (n) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) SELECT x FROM c");
+      (IsMariaDb() ? std::string(" (n) SELECT seq FROM seq_1_to_3000")
+                   : " (n) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) SELECT x FROM c"));
   RecordsetPtr rs = Query("SELECT n FROM " + table + " ORDER BY n");
   ASSERT_TRUE(rs);
   ASSERT_TRUE(m_connection->Close()) << m_connection->ErrorText();
@@ -317,10 +332,13 @@ TEST_P(ConformanceTest, CancelStopsALongQueryFromAnotherThread) {
   RecordsetPtr result;
   std::atomic<bool> done{false};
   std::thread runner([&] {
-    result = test::Execute(
-        m_connection,
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c",
-        &error, kFailsafeSeconds);
+    // MariaDB ends a recursion after 1000 rounds, but not a join of a
+    // million rows with a million.
+    const std::string sql =
+        IsMariaDb() ? "SELECT sum(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b"
+                    : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
+                      "SELECT count(*) FROM c";
+    result = test::Execute(m_connection, sql, &error, kFailsafeSeconds);
     done = true;
   });
   // A cancel that comes before the statement starts is lost, so keep trying.
@@ -410,7 +428,7 @@ std::vector<std::vector<std::string>> CellTexts(const RecordsetPtr& rs) {
 // a cell shows what SQLite holds, the same through the ODBC driver as
 // directly: text stays text, a real keeps its fraction, a blob its bytes.
 TEST_P(ConformanceTest, SqliteCellsShowTheirOwnStorageClass) {
-  if (IsPostgres()) GTEST_SKIP() << "SQLite's storage classes";
+  if (IsServer()) GTEST_SKIP() << "SQLite's storage classes";
   const std::string table = Table("storage_classes");
   Run("CREATE TABLE " + table + " (k INTEGER, i INTEGER, r REAL, n NUMERIC, d DATE, b BLOB, v VARCHAR(5), u)");
   struct Row {
@@ -526,8 +544,89 @@ TEST_P(ConformanceTest, PostgresSpecialDatesTimesAndMoneyShowExactly) {
   EXPECT_EQ(rs->Collect("i").Kind(), VariantKind::String);
 }
 
+// MariaDB's widest and oddest values arrive exactly: unsigned 64-bit
+// integers, 65-digit decimals, bit fields, microseconds, the zero dates its
+// default mode accepts, JSON, blobs and characters outside the BMP.
+TEST_P(ConformanceTest, MariaDbValuesArriveExactly) {
+  if (!IsMariaDb()) GTEST_SKIP() << "MariaDB types";
+  const std::string table = Table("maria_values");
+  Run("CREATE TABLE " + table +
+      " (k INTEGER, u BIGINT UNSIGNED, d DECIMAL(65,30), b1 BIT(1), b8 BIT(8), dt DATETIME(6), zd DATE, "
+      "zdt DATETIME, j JSON, bl BLOB, t VARCHAR(10)) CHARACTER SET utf8mb4");
+  Run("INSERT INTO " + table +
+      " VALUES (1, 18446744073709551615, -12345678901234567890123456789012345.123456789012345678901234567890, "
+      "b'1', b'10100101', '2024-02-29 13:14:15.123456', '0000-00-00', '0000-00-00 00:00:00', "
+      "'{\"a\": [1, \"𠮷\"]}', x'00FF10', '𠮷😀')");
+  Run("INSERT INTO " + table + " VALUES (2, 0, 0, b'0', b'00000000', '1000-01-01 00:00:00', '9999-12-31', "
+      "'2024-02-29 00:00:00', '[]', x'', '')");
+  Run("INSERT INTO " + table + " (k) VALUES (3)");
+
+  struct Cell {
+    const char* field;
+    VariantKind kind;
+    const char* text;  // as the result grid shows it
+  };
+  const std::vector<std::vector<Cell>> rows = {
+      {{"u", VariantKind::UI8, "18446744073709551615"},
+       {"d", VariantKind::Decimal, "-12345678901234567890123456789012345.12345678901234567890123456789"},
+       {"b1", VariantKind::Bool, "TRUE(-1)"},
+       {"b8", VariantKind::Binary, "0xA5"},
+       {"dt", VariantKind::Date, "2024/02/29 13:14:15"},
+       {"zd", VariantKind::String, "0000-00-00"},
+       {"zdt", VariantKind::String, "0000-00-00 00:00:00"},
+       {"j", VariantKind::String, "{\"a\": [1, \"𠮷\"]}"},
+       {"bl", VariantKind::Binary, "0x00FF10"},
+       {"t", VariantKind::String, "𠮷😀"}},
+      {{"u", VariantKind::UI8, "0"},
+       {"d", VariantKind::Decimal, "0"},
+       {"b1", VariantKind::Bool, "FALSE(0)"},
+       {"b8", VariantKind::Binary, "0x00"},
+       {"dt", VariantKind::Date, "1000/01/01"},
+       {"zd", VariantKind::Date, "9999/12/31"},
+       {"zdt", VariantKind::Date, "2024/02/29"},
+       {"j", VariantKind::String, "[]"},
+       {"bl", VariantKind::Binary, "0x"},
+       {"t", VariantKind::String, ""}},
+      {{"u", VariantKind::Null, "(NULL)"},
+       {"d", VariantKind::Null, "(NULL)"},
+       {"b1", VariantKind::Null, "(NULL)"},
+       {"b8", VariantKind::Null, "(NULL)"},
+       {"dt", VariantKind::Null, "(NULL)"},
+       {"zd", VariantKind::Null, "(NULL)"},
+       {"zdt", VariantKind::Null, "(NULL)"},
+       {"j", VariantKind::Null, "(NULL)"},
+       {"bl", VariantKind::Null, "(NULL)"},
+       {"t", VariantKind::Null, "(NULL)"}},
+  };
+  // Once in blocks, once row by row (a long column makes the cursor read
+  // each row on its own).
+  for (const char* tail : {"", ", CAST(t AS CHAR(20000)) AS pad"}) {
+    const std::string sql = "SELECT u, d, b1, b8, dt, zd, zdt, j, bl, t" + std::string(tail) + " FROM " + table +
+                            " ORDER BY k";
+    RecordsetPtr rs = Query(sql);
+    ASSERT_TRUE(rs);
+    for (const std::vector<Cell>& row : rows) {
+      ASSERT_FALSE(rs->IsEOF()) << sql;
+      for (const Cell& cell : row) {
+        const Variant& value = rs->Collect(cell.field);
+        EXPECT_EQ(value.Kind(), cell.kind) << cell.field << " of " << sql;
+        EXPECT_EQ(CValueText::FromVariant(value).text, cell.text) << cell.field << " of " << sql;
+      }
+      rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_TRUE(rs->ErrorText().empty()) << rs->ErrorText();
+  }
+
+  // The fraction of a second is kept.
+  RecordsetPtr rs = Query("SELECT dt FROM " + table + " WHERE k = 1");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->Collect("dt").Date().nanosecond, 123456000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ConformanceTest,
-                         ::testing::Values(Backend::SqliteDirect, Backend::SqliteOdbc, Backend::PostgresOdbc),
+                         ::testing::Values(Backend::SqliteDirect, Backend::SqliteOdbc, Backend::PostgresOdbc,
+                                           Backend::MariaDbOdbc),
                          BackendName);
 
 }  // namespace

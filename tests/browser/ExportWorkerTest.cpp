@@ -50,6 +50,9 @@ class ExportWorkerTest : public vantrel::test::BrowserTest, public ::testing::Wi
     if (GetParam() == Backend::Postgres && Env("VANTREL_PG_PORT").empty()) {
       GTEST_SKIP() << "no test PostgreSQL (scripts/pg-test-server)";
     }
+    if (GetParam() == Backend::MariaDb && Env("VANTREL_MARIADB_PORT").empty()) {
+      GTEST_SKIP() << "no test MariaDB (scripts/mariadb-test-server)";
+    }
     fs::create_directories(m_temp / "out");
   }
   void TearDown() override {
@@ -58,7 +61,8 @@ class ExportWorkerTest : public vantrel::test::BrowserTest, public ::testing::Wi
     // On a session of its own: the window's may be gone with the window.
     CAdoDatabase db;
     db.Create();
-    if (db.ConnectODBC(Env("VANTREL_PG_ODBC").c_str(), "", "", "") == 1) db.ExecSQL(m_dropTable.c_str());
+    const std::string odbc = Env(GetParam() == Backend::MariaDb ? "VANTREL_TEST_MARIADB" : "VANTREL_PG_ODBC");
+    if (db.ConnectODBC(odbc.c_str(), "", "", "") == 1) db.ExecSQL(m_dropTable.c_str());
   }
 
   // Starts the program, connects to the backend and selects a table of
@@ -66,16 +70,24 @@ class ExportWorkerTest : public vantrel::test::BrowserTest, public ::testing::Wi
   void StartOnBigTable() {
     StartWithRecorder();
     std::string table = "big";
-    if (GetParam() == Backend::Postgres) {
-      ASSERT_TRUE(Connect(vantrel::test::OdbcLogin(
-          "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + Env("VANTREL_PG_PORT"), Env("VANTREL_PG_USER"),
-          Env("VANTREL_PG_PASSWORD"), Env("VANTREL_PG_DB"))));
+    if (GetParam() == Backend::Postgres || GetParam() == Backend::MariaDb) {
       table = "export_big_" + std::to_string(std::random_device{}() % 1000000);
       m_dropTable = "drop table if exists " + table;
-      RecordsetPtr ignored = Frame().GetDatabase()->ExecSQL(
-          ("create table " + table + " as select i as id, 'row ' || i as text from generate_series(1, " +
-           std::to_string(kBigRows) + ") i")
-              .c_str());
+      std::string create;
+      if (GetParam() == Backend::Postgres) {
+        ASSERT_TRUE(Connect(vantrel::test::OdbcLogin(
+            "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + Env("VANTREL_PG_PORT"), Env("VANTREL_PG_USER"),
+            Env("VANTREL_PG_PASSWORD"), Env("VANTREL_PG_DB"))));
+        create = "create table " + table + " as select i as id, 'row ' || i as text from generate_series(1, " +
+                 std::to_string(kBigRows) + ") i";
+      } else {
+        ASSERT_TRUE(Connect(vantrel::test::OdbcLogin(
+            "Driver={MariaDB Unicode};Server=127.0.0.1;Port=" + Env("VANTREL_MARIADB_PORT"),
+            Env("VANTREL_MARIADB_USER"), Env("VANTREL_MARIADB_PASSWORD"), Env("VANTREL_MARIADB_DB"))));
+        create = "create table " + table + " as select seq as id, concat('row ', seq) as text from seq_1_to_" +
+                 std::to_string(kBigRows);
+      }
+      RecordsetPtr ignored = Frame().GetDatabase()->ExecSQL(create.c_str());
       ASSERT_STREQ(Frame().GetDatabase()->GetError(), "");
       FocusTree();
       ASSERT_TRUE(Run(ID_REFRESH_PANE));
@@ -217,8 +229,7 @@ TEST_P(ExportWorkerTest, ClosingTheWindowStopsTheExport) {
   EXPECT_EQ(OutFolder(), std::set<std::string>{"big.csv"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ExportWorkerTest,
-                         ::testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ExportWorkerTest, vantrel::test::AllBackends(), BackendName);
 
 // A server that stops answering in the middle of an export: the stop gives
 // up the worker with its session after a short wait, and the worker, once its

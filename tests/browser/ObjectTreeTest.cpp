@@ -6,10 +6,12 @@
 #include "app/shell/CommandIds.h"
 #include "tests/browser/BrowserTestSupport.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/db/Backend.h"
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace {
 
+using vantrel::test::Backend;
 using vantrel::test::BrowserTest;
 using vantrel::test::FileLogin;
 using vantrel::test::ScriptedProvider;
@@ -316,13 +318,14 @@ TEST_F(ScriptedServerTreeTest, GroupsProceduresAndTheStatementsQuoteNamesWithBra
   EXPECT_EQ(MessageTexts().back(), "ストアドプロシージャの内容が取得できませんでした");
 }
 
-// The same tree over PostgreSQL through ODBC: the data source's own tables
-// and views, names quoted with double quotes.
-class PgTreeTest : public BrowserTest {
+// The same tree over a server through ODBC, logged in with a DSN-less string:
+// the data source's own tables, views and functions, names quoted with the
+// driver's own identifier quote (double quotes on PostgreSQL, ` on MariaDB).
+class ServerTreeTest : public BrowserTest, public ::testing::WithParamInterface<Backend> {
  protected:
   void SetUp() override {
     BrowserTest::SetUp();
-    if (Env("VANTREL_PG_PORT").empty()) GTEST_SKIP() << "no test PostgreSQL (scripts/pg-test-server)";
+    if (Env(Server().portVariable).empty()) GTEST_SKIP() << "no test server of this back end";
     m_suffix = std::to_string(std::random_device{}() % 1000000);
   }
   void TearDown() override {
@@ -331,10 +334,39 @@ class PgTreeTest : public BrowserTest {
     }
     BrowserTest::TearDown();
   }
-  static std::string Login() { return "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + Env("VANTREL_PG_PORT"); }
-  bool ConnectPg() {
-    return Connect(
-        vantrel::test::OdbcLogin(Login(), Env("VANTREL_PG_USER"), Env("VANTREL_PG_PASSWORD"), Env("VANTREL_PG_DB")));
+
+  struct ServerKind {
+    const char* driver;
+    const char* portVariable;
+    const char* prefix;  // of the user, password and database variables
+    char quote;
+    // A function of one integer argument named by the quoted name.
+    std::string (*createFunction)(const std::string& quotedName);
+    std::string (*dropFunction)(const std::string& quotedName);
+  };
+  static const ServerKind& Server() {
+    static const ServerKind postgres{
+        "PostgreSQL Unicode", "VANTREL_PG_PORT", "VANTREL_PG_", '"',
+        [](const std::string& name) {
+          return "CREATE FUNCTION " + name + "(a integer) RETURNS integer AS 'SELECT a' LANGUAGE sql";
+        },
+        [](const std::string& name) { return "DROP FUNCTION IF EXISTS " + name + "(integer)"; }};
+    static const ServerKind mariaDb{
+        "MariaDB Unicode", "VANTREL_MARIADB_PORT", "VANTREL_MARIADB_", '`',
+        [](const std::string& name) { return "CREATE FUNCTION " + name + "(a integer) RETURNS integer RETURN a"; },
+        [](const std::string& name) { return "DROP FUNCTION IF EXISTS " + name; }};
+    return GetParam() == Backend::MariaDb ? mariaDb : postgres;
+  }
+  static std::string Var(const char* name) { return Env((std::string(Server().prefix) + name).c_str()); }
+  static std::string Login() {
+    return std::string("Driver={") + Server().driver + "};Server=127.0.0.1;Port=" + Env(Server().portVariable);
+  }
+  bool ConnectServer() { return Connect(vantrel::test::OdbcLogin(Login(), Var("USER"), Var("PASSWORD"), Var("DB"))); }
+  static std::string Quoted(const std::string& name) {
+    const char q = Server().quote;
+    std::string quoted(1, q);
+    for (char c : name) quoted += c == q ? std::string(2, q) : std::string(1, c);
+    return quoted + q;
   }
   void Exec(const std::string& sql) {
     RecordsetPtr ignored = Frame().GetDatabase()->ExecSQL(sql.c_str());
@@ -344,22 +376,21 @@ class PgTreeTest : public BrowserTest {
   std::vector<std::string> m_cleanup;
 };
 
-TEST_F(PgTreeTest, TablesAndViewsOfTheDataSourceOpenWithDoubleQuotedNames) {
+TEST_P(ServerTreeTest, TablesViewsAndFunctionsOfTheDataSourceOpenWithTheDriversQuotes) {
   StartWithRecorder();
-  ASSERT_TRUE(ConnectPg());
-  const std::string table = "Tree \"quoted\" ]表" + m_suffix;
+  ASSERT_TRUE(ConnectServer());
+  // Both quote characters in the name: the driver's is doubled, the other is a plain character.
+  const std::string table = "Tree \"quoted\" `back` ]表" + m_suffix;
   const std::string view = "tree_view_" + m_suffix;
-  std::string quoted = "\"";
-  for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  quoted += "\"";
+  const std::string quoted = Quoted(table);
   m_cleanup = {"DROP VIEW IF EXISTS " + view, "DROP TABLE IF EXISTS " + quoted};
   Exec("CREATE TABLE " + quoted + " (id integer, name text)");
   Exec("INSERT INTO " + quoted + " VALUES (1, 'a'), (2, 'b'), (3, NULL)");
   Exec("CREATE VIEW " + view + " AS SELECT * FROM " + quoted);
   const std::string function = "tree fn \"" + m_suffix + "\"";
-  const std::string quotedFunction = "\"tree fn \"\"" + m_suffix + "\"\"\"";
-  m_cleanup.insert(m_cleanup.begin(), "DROP FUNCTION IF EXISTS " + quotedFunction + "(integer)");
-  Exec("CREATE FUNCTION " + quotedFunction + "(a integer) RETURNS integer AS 'SELECT a' LANGUAGE sql");
+  const std::string quotedFunction = Quoted(function);
+  m_cleanup.insert(m_cleanup.begin(), Server().dropFunction(quotedFunction));
+  Exec(Server().createFunction(quotedFunction));
   FocusTree();
   ASSERT_TRUE(Run(ID_REFRESH_PANE));
   ASSERT_NE(Find(View().TablesRoot(), table), nullptr);
@@ -375,7 +406,7 @@ TEST_F(PgTreeTest, TablesAndViewsOfTheDataSourceOpenWithDoubleQuotedNames) {
   ASSERT_TRUE(WaitRunEnd());
   EXPECT_EQ(Frame().ResultView()->List()->GetItemCount(), 3);
 
-  const std::string csv = m_temp / "pg.csv";
+  const std::string csv = m_temp / "server.csv";
   m_dialogs.AnswerFile(csv);
   FocusTree();
   Tree().setCurrentItem(Find(View().TablesRoot(), table));
@@ -383,5 +414,8 @@ TEST_F(PgTreeTest, TablesAndViewsOfTheDataSourceOpenWithDoubleQuotedNames) {
   ASSERT_TRUE(WaitExportEnd());
   EXPECT_EQ(vantrel::test::ReadFile(csv), "\"id\",\"name\",\r\n\"1\",\"a\",\r\n\"2\",\"b\",\r\n\"3\",\"\",\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerTreeTest, ::testing::Values(Backend::Postgres, Backend::MariaDb),
+                         vantrel::test::BackendName);
 
 }  // namespace

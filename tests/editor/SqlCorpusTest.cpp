@@ -1,7 +1,7 @@
 // The formatter and the statement finder over real statements of each back
 // end (tests/editor/corpus): formatting keeps every token but white space,
 // formats a formatted text to itself, and leaves what the statements do on
-// SQLite and PostgreSQL unchanged; the statement finder takes each
+// SQLite, PostgreSQL and MariaDB unchanged; the statement finder takes each
 // statement whole from anywhere inside it.
 
 #include <fstream>
@@ -21,6 +21,7 @@
 #include "db/AdoDatabase.h"
 #include "db/ado/Recordset.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/MariaDbServer.h"
 #include "tests/support/db/PgServer.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST(SqlCorpus, TheStatementFinderTakesEachStatementWholeFromAnywhereInIt) {
 
 // ---- on real databases ----------------------------------------------------
 
-enum class Backend { SqliteFile, SqliteOdbc, PostgreSql };
+enum class Backend { SqliteFile, SqliteOdbc, PostgreSql, MariaDb };
 
 std::string BackendLabel(Backend backend) {
   switch (backend) {
@@ -145,6 +146,8 @@ std::string BackendLabel(Backend backend) {
       return "SqliteOdbc";
     case Backend::PostgreSql:
       return "PostgreSql";
+    case Backend::MariaDb:
+      return "MariaDb";
   }
   return "Unknown";
 }
@@ -161,18 +164,47 @@ class SqlCorpusOnBackend : public testing::TestWithParam<Backend> {
     if (GetParam() == Backend::PostgreSql) {
       m_server = vantrel::test::PgServer::FromEnvironment();
       if (!m_server) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+      m_odbc = m_server->OdbcConnectionString();
+    } else if (GetParam() == Backend::MariaDb) {
+      const auto server = vantrel::test::MariaDbServer::FromEnvironment();
+      if (!server) GTEST_SKIP() << "no test MariaDB server (VANTREL_TEST_MARIADB is not set)";
+      m_odbc = server->OdbcConnectionString();
+      m_database = server->Database();
     }
   }
 
-  SqlDialect Dialect() const { return GetParam() == Backend::PostgreSql ? SqlDialect::PostgreSql : SqlDialect::Sqlite; }
+  SqlDialect Dialect() const {
+    switch (GetParam()) {
+      case Backend::PostgreSql:
+        return SqlDialect::PostgreSql;
+      case Backend::MariaDb:
+        return SqlDialect::MySql;
+      case Backend::SqliteFile:
+      case Backend::SqliteOdbc:
+        break;
+    }
+    return SqlDialect::Sqlite;
+  }
 
-  // A session on an empty database of its own: a new SQLite file, or a new
-  // PostgreSQL schema first on the search path (dropped with the test).
+  // A session on an empty database of its own: a new SQLite file, a new
+  // PostgreSQL schema first on the search path, or a new MariaDB database
+  // in use (dropped with the test).
   std::unique_ptr<CAdoDatabase> FreshDatabase(const std::string& name) {
     auto db = std::make_unique<CAdoDatabase>();
     db->Create();
-    if (GetParam() == Backend::PostgreSql) {
-      EXPECT_TRUE(db->ConnectODBC(m_server->OdbcConnectionString().c_str(), "", "", "")) << db->GetError();
+    if (GetParam() == Backend::MariaDb) {
+      EXPECT_TRUE(db->ConnectODBC(m_odbc.c_str(), "", "", "")) << db->GetError();
+      // The test user may make databases whose names start with its own.
+      const std::string database = m_database + "_" + name + "_" + std::to_string(getpid());
+      db->ExecSQL(("DROP DATABASE IF EXISTS " + database).c_str());
+      EXPECT_TRUE(db->ExecSQL(("CREATE DATABASE " + database + " CHARACTER SET utf8mb4").c_str()) ||
+                  *db->GetError() == '\0')
+          << db->GetError();
+      db->ExecSQL(("USE " + database).c_str());
+      EXPECT_STREQ(db->GetError(), "");
+      m_schemas.push_back(database);
+    } else if (GetParam() == Backend::PostgreSql) {
+      EXPECT_TRUE(db->ConnectODBC(m_odbc.c_str(), "", "", "")) << db->GetError();
       const std::string schema = name + "_" + std::to_string(getpid());
       db->ExecSQL(("DROP SCHEMA IF EXISTS " + schema + " CASCADE").c_str());
       EXPECT_TRUE(db->ExecSQL(("CREATE SCHEMA " + schema).c_str()) || *db->GetError() == '\0') << db->GetError();
@@ -222,18 +254,24 @@ class SqlCorpusOnBackend : public testing::TestWithParam<Backend> {
     if (m_schemas.empty()) return;
     CAdoDatabase db;
     db.Create();
-    if (!db.ConnectODBC(m_server->OdbcConnectionString().c_str(), "", "", "")) return;
-    for (const std::string& schema : m_schemas) db.ExecSQL(("DROP SCHEMA IF EXISTS " + schema + " CASCADE").c_str());
+    if (!db.ConnectODBC(m_odbc.c_str(), "", "", "")) return;
+    const std::string drop = GetParam() == Backend::MariaDb ? "DROP DATABASE IF EXISTS " : "DROP SCHEMA IF EXISTS ";
+    const std::string tail = GetParam() == Backend::MariaDb ? "" : " CASCADE";
+    for (const std::string& schema : m_schemas) db.ExecSQL((drop + schema + tail).c_str());
   }
 
   vantrel::test::TempFolder m_folder;
   std::optional<vantrel::test::PgServer> m_server;
-  std::vector<std::string> m_schemas;
+  std::string m_odbc;
+  std::string m_database;           // MariaDB's test database
+  std::vector<std::string> m_schemas;  // or databases, dropped at the end
 };
 
 TEST_P(SqlCorpusOnBackend, FormattedStatementsGiveTheSameRows) {
   const std::vector<Entry> entries =
-      ReadCorpus(GetParam() == Backend::PostgreSql ? "postgresql.sql" : "sqlite.sql");
+      ReadCorpus(GetParam() == Backend::PostgreSql ? "postgresql.sql"
+                 : GetParam() == Backend::MariaDb  ? "mysql.sql"
+                                                   : "sqlite.sql");
   std::unique_ptr<CAdoDatabase> asWritten = FreshDatabase("corpus_as_written");
   std::unique_ptr<CAdoDatabase> formatted = FreshDatabase("corpus_formatted");
   const std::vector<Rows> expected = Run(*asWritten, entries, false);
@@ -243,7 +281,8 @@ TEST_P(SqlCorpusOnBackend, FormattedStatementsGiveTheSameRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SqlCorpusOnBackend,
-                         testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::PostgreSql),
+                         testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::PostgreSql,
+                                         Backend::MariaDb),
                          BackendName);
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/db/Backend.h"
+#include "tests/support/db/MariaDbServer.h"
 #include "tests/support/db/PgServer.h"
 #include "tests/support/db/ScriptedProvider.h"
 
@@ -65,13 +66,17 @@ class SqlEditCtrlTest : public vantrel::test::EditorTest {
 
   // Starts the program with its main frame and connects it to a SQLite file
   // holding one small table, directly or through its ODBC driver, or to the
-  // test PostgreSQL (false when there is none).
+  // test PostgreSQL or MariaDB (false when there is none).
   bool StartConnected(Backend backend = Backend::SqliteFile) {
     m_app = std::make_unique<CTolvaneApp>(m_temp.Path() + "/");
     EXPECT_TRUE(m_app->InitInstance());
     CAdoDatabase* session = Frame()->GetDatabase();
     if (backend == Backend::Postgres) {
       const auto server = vantrel::test::PgServer::FromEnvironment();
+      if (!server) return false;
+      EXPECT_TRUE(session->ConnectODBC(server->OdbcConnectionString().c_str(), "", "", "")) << session->GetError();
+    } else if (backend == Backend::MariaDb) {
+      const auto server = vantrel::test::MariaDbServer::FromEnvironment();
       if (!server) return false;
       EXPECT_TRUE(session->ConnectODBC(server->OdbcConnectionString().c_str(), "", "", "")) << session->GetError();
     } else {
@@ -590,7 +595,7 @@ class SqlEditCtrlBackendTest : public SqlEditCtrlTest, public ::testing::WithPar
 
 // Each character of a literal reaches the database and comes back unchanged.
 TEST_P(SqlEditCtrlBackendTest, ARunSendsEveryCharacterOfTheLiteral) {
-  if (!StartConnected(GetParam())) GTEST_SKIP() << "VANTREL_PG_ODBC is not set; no PostgreSQL to test against";
+  if (!StartConnected(GetParam())) GTEST_SKIP() << "no test server of this back end";
   for (const KeptCharacter& c : kKeptCharacters) {
     SCOPED_TRACE(c.name);
     const std::string literal = std::string("A") + c.text + "B";

@@ -31,6 +31,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/db/Backend.h"
+#include "tests/support/db/MariaDbServer.h"
 #include "tests/support/db/PgServer.h"
 
 namespace {
@@ -53,12 +54,16 @@ class EditorRunTest : public ::testing::TestWithParam<Backend> {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
     // The editor's tab stays in front while the run logs.
     m_app->Settings().m_logTabActive = 0;
-    if (!ConnectBackend()) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
-    const std::string temp = GetParam() == Backend::Postgres ? "TEMP " : "";
+    if (!ConnectBackend()) GTEST_SKIP() << "no test server of this back end";
+    // A server's database is shared by tests running in parallel.
+    const bool server = GetParam() == Backend::Postgres || GetParam() == Backend::MariaDb;
+    const std::string temp = server ? "TEMPORARY " : "";
+    // MariaDB's BOOLEAN is a small integer; its one-bit column is what reads as a boolean.
+    const std::string boolean = GetParam() == Backend::MariaDb ? "bit(1)" : "boolean";
     for (const std::string& sql :
          {"CREATE " + temp + "TABLE ta (id integer, name varchar(10))",
           "CREATE " + temp + "TABLE tb (id integer, ta_id integer)", "CREATE " + temp + "TABLE t (id integer)",
-          "CREATE " + temp + "TABLE flags (id integer, flag boolean)", std::string("INSERT INTO ta VALUES (1, 'x')"),
+          "CREATE " + temp + "TABLE flags (id integer, flag " + boolean + ")", std::string("INSERT INTO ta VALUES (1, 'x')"),
           std::string("INSERT INTO tb VALUES (20, 1)"),
           std::string("INSERT INTO flags VALUES (1, 1 = 1)"), std::string("INSERT INTO flags VALUES (2, 1 = 0)")}) {
       Db()->ExecSQL(sql.c_str());
@@ -76,6 +81,12 @@ class EditorRunTest : public ::testing::TestWithParam<Backend> {
   bool ConnectBackend() {
     if (GetParam() == Backend::Postgres) {
       const auto server = PgServer::FromEnvironment();
+      if (!server) return false;
+      EXPECT_EQ(Db()->ConnectODBC(server->OdbcConnectionString().c_str(), "", "", ""), 1) << Db()->GetError();
+      return true;
+    }
+    if (GetParam() == Backend::MariaDb) {
+      const auto server = vantrel::test::MariaDbServer::FromEnvironment();
       if (!server) return false;
       EXPECT_EQ(Db()->ConnectODBC(server->OdbcConnectionString().c_str(), "", "", ""), 1) << Db()->GetError();
       return true;

@@ -34,6 +34,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/MariaDbServer.h"
 #include "tests/support/db/PgServer.h"
 
 namespace {
@@ -66,7 +67,62 @@ const char* const kEndlessCount =
 const char* const kEndlessRows =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000000) SELECT x FROM c";
 
-enum class Backend { Sqlite, Postgres };
+enum class Backend { Sqlite, Postgres, MariaDb };
+
+const char* BackendLabel(Backend backend) {
+  switch (backend) {
+    case Backend::Sqlite:
+      return "Sqlite";
+    case Backend::Postgres:
+      return "Postgres";
+    case Backend::MariaDb:
+      return "MariaDb";
+  }
+  return "Unknown";
+}
+
+// The texts a test runs, in each back end's words.
+struct BackendSql {
+  std::string createTable;      // t (id, name, flag), of this session only on a server
+  std::string longStatement;    // runs until it is stopped
+  std::string manyRows;         // rows that take a while to arrive
+  std::string endlessRows;      // rows that keep coming (for a while, on MariaDB), x and a NULL n
+  std::string insertReturning;  // inserts (3, 'three') into t and returns id and name
+};
+
+const BackendSql& SqlOf(Backend backend) {
+  static const BackendSql sqlite{
+      "CREATE TABLE t (id integer, name varchar(20), flag boolean)", kEndlessCount, kEndlessRows,
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000000) "
+      "SELECT x, NULL AS n FROM c",
+      "WITH x AS (SELECT 3 AS id, 'three' AS name) INSERT INTO t (id, name) SELECT id, name FROM x RETURNING id, name"};
+  static const BackendSql postgres{
+      "CREATE TEMP TABLE t (id integer, name varchar(20), flag boolean)", "SELECT pg_sleep(3600)",
+      "SELECT g FROM generate_series(1, 2000000) g",
+      // In the select list the series streams; in FROM the server would
+      // build all of it first.
+      "SELECT generate_series(1, 100000000) AS x, NULL AS n",
+      "WITH x AS (SELECT 3 AS id, 'three' AS name) INSERT INTO t (id, name) SELECT id, name FROM x RETURNING id, name"};
+  // MariaDB ends a recursion after 1000 rounds, but not a join of a million
+  // rows with a million.
+  static const BackendSql mariaDb{
+      "CREATE TEMPORARY TABLE t (id integer, name varchar(20), flag bit(1))",
+      "SELECT sum(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b",
+      "SELECT seq FROM seq_1_to_2000000",
+      // The driver holds a whole result before it hands out the first row:
+      // rows enough that the grid is still filling when the stop comes.
+      "SELECT seq AS x, NULL AS n FROM seq_1_to_3000000",
+      "INSERT INTO t (id, name) SELECT 3, 'three' RETURNING id, name"};
+  switch (backend) {
+    case Backend::Sqlite:
+      return sqlite;
+    case Backend::Postgres:
+      return postgres;
+    case Backend::MariaDb:
+      return mariaDb;
+  }
+  return sqlite;
+}
 
 class ResultRunTest : public ::testing::Test {
  protected:
@@ -109,9 +165,17 @@ class ResultRunTest : public ::testing::Test {
         return false;
       }
     } else {
-      const auto server = PgServer::FromEnvironment();
-      if (!server) return false;
-      if (!Db()->ConnectODBC(server->OdbcConnectionString().c_str(), "", "", "")) {
+      std::string odbc;
+      if (backend == Backend::MariaDb) {
+        const auto server = vantrel::test::MariaDbServer::FromEnvironment();
+        if (!server) return false;
+        odbc = server->OdbcConnectionString();
+      } else {
+        const auto server = PgServer::FromEnvironment();
+        if (!server) return false;
+        odbc = server->OdbcConnectionString();
+      }
+      if (!Db()->ConnectODBC(odbc.c_str(), "", "", "")) {
         ADD_FAILURE() << Db()->GetError();
         return false;
       }
@@ -125,10 +189,7 @@ class ResultRunTest : public ::testing::Test {
 
   // A table with a NULL, both booleans and a text of each row.
   bool ConnectWithTable(Backend backend) {
-    const std::string create = backend == Backend::Sqlite
-                                   ? "CREATE TABLE t (id integer, name varchar(20), flag boolean)"
-                                   : "CREATE TEMP TABLE t (id integer, name varchar(20), flag boolean)";
-    return Connect(backend, {create, "INSERT INTO t VALUES (1, 'one', 1 = 1)", "INSERT INTO t VALUES (2, NULL, 1 = 0)"});
+    return Connect(backend, {SqlOf(backend).createTable, "INSERT INTO t VALUES (1, 'one', 1 = 1)", "INSERT INTO t VALUES (2, NULL, 1 = 0)"});
   }
 
   // Sends the hint as the editor does and waits until the run is collected.
@@ -246,7 +307,7 @@ class BackendRunTest : public ResultRunTest, public ::testing::WithParamInterfac
   void SetUp() override {
     ResultRunTest::SetUp();
     if (HasFatalFailure()) return;
-    if (!ConnectWithTable(GetParam())) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+    if (!ConnectWithTable(GetParam())) GTEST_SKIP() << "no test server of this back end";
   }
 };
 
@@ -336,12 +397,12 @@ TEST_P(BackendRunTest, WithAndOtherUnclassifiedTextsShowRowsButAreNotRemembered)
 
 // Typed into the SQL editor and run with Ctrl+Enter: a WITH that inserts
 // shows the rows it returns (PostgreSQL reads queries from a server-side
-// cursor, which such a statement must not use) and logs no error.
+// cursor, which such a statement must not use) and logs no error. MariaDB
+// has no WITH before an INSERT; its own form returns rows the same way.
 TEST_P(BackendRunTest, TypedWithInsertReturningShowsItsRows) {
   CSqlEditCtrl* editor = vantrel::test::FirstSqlEditor(*Frame());
   ASSERT_NE(editor, nullptr);
-  const std::string sql =
-      "WITH x AS (SELECT 3 AS id, 'three' AS name) INSERT INTO t (id, name) SELECT id, name FROM x RETURNING id, name";
+  const std::string sql = SqlOf(GetParam()).insertReturning;
   vantrel::test::TypeSql(editor, sql);
   const std::string before = Log();
   vantrel::test::PressEnterAndWait(*Frame(), editor, 60000);
@@ -394,7 +455,7 @@ TEST_P(BackendRunTest, CopyGivesTabTerminatedFieldsOfTheSelectedRows) {
 
 TEST_P(BackendRunTest, RequestsWhileARunExistsOrIsNotCollectedAreDropped) {
   // A run that lasts until the window goes: the second request meets it.
-  SendExecute(kEndlessCount);
+  SendExecute(SqlOf(GetParam()).longStatement);
   QTRY_VERIFY_WITH_TIMEOUT(vantrel::platform::ExecuteEvent().IsSet(), 30000);
   const std::string before = Log();
   SendExecute("SELECT 1 AS dropped");
@@ -423,7 +484,7 @@ TEST_P(BackendRunTest, RequestAfterTheEndButBeforeCollectionIsDropped) {
 // Closing the window while a run is in progress: the run ends, the window
 // closes, nothing leaks and the event is reset (TearDown).
 TEST_P(BackendRunTest, ClosingDuringALongStatementCancelsIt) {
-  const std::string sql = GetParam() == Backend::Sqlite ? kEndlessCount : "SELECT pg_sleep(3600)";
+  const std::string sql = SqlOf(GetParam()).longStatement;
   SendExecute(sql);
   QTRY_VERIFY_WITH_TIMEOUT(Log().find(SqlLine(sql)) != std::string::npos, 30000);
   QTest::qWait(50);  // the statement is under way
@@ -433,9 +494,7 @@ TEST_P(BackendRunTest, ClosingDuringALongStatementCancelsIt) {
 }
 
 TEST_P(BackendRunTest, ClosingWhileRowsStreamInStopsTheWorker) {
-  const std::string sql = GetParam() == Backend::Sqlite
-                              ? kEndlessRows
-                              : "SELECT g FROM generate_series(1, 2000000) g";
+  const std::string sql = SqlOf(GetParam()).manyRows;
   SendExecute(sql);
   // Rows keep arriving while the run goes on (on PostgreSQL once the server
   // has produced the result).
@@ -487,17 +546,10 @@ class StopTest : public BackendRunTest {
     EXPECT_EQ(Since(before), SqlLine(query) + Done("2"));
     EXPECT_EQ(Rows(), (Grid{{"1", "one"}, {"2", "(NULL)"}}));
   }
-  std::string LongStatement() const { return GetParam() == Backend::Sqlite ? kEndlessCount : "SELECT pg_sleep(3600)"; }
+  std::string LongStatement() const { return SqlOf(GetParam()).longStatement; }
   // Rows that keep coming for far longer than a test runs, with a NULL in
   // the second column of each.
-  std::string LongRows() const {
-    return GetParam() == Backend::Sqlite
-               ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000000) "
-                 "SELECT x, NULL AS n FROM c"
-               // In the select list the series streams; in FROM the server
-               // would build all of it first.
-               : "SELECT generate_series(1, 100000000) AS x, NULL AS n";
-  }
+  std::string LongRows() const { return SqlOf(GetParam()).endlessRows; }
 };
 
 TEST_P(StopTest, StopWhileTheServerExecutesLogsTheStopAndKeepsTheSession) {
@@ -561,15 +613,12 @@ TEST_P(StopTest, ClosingTheWindowRightAfterAStop) {
   m_app.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StopTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                           return info.param == Backend::Sqlite ? std::string("Sqlite") : std::string("Postgres");
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, StopTest, ::testing::Values(Backend::Sqlite, Backend::Postgres, Backend::MariaDb),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return BackendLabel(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(Backends, BackendRunTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                           return info.param == Backend::Sqlite ? std::string("Sqlite") : std::string("Postgres");
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, BackendRunTest,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres, Backend::MariaDb),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return BackendLabel(info.param); });
 
 // Booleans as the SQLite provider delivers them for a boolean column.
 TEST_F(ResultRunTest, BooleansShowTheirIntegerValue) {

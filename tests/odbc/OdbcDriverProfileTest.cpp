@@ -33,6 +33,7 @@ TEST(OdbcDriverSettingsTest, AddsWhatNeitherTheStringNorItsDataSourceSets) {
   const OdbcDriverProfile postgresDsn{OdbcDriverFamily::PostgreSql, "psqlodbcw.so", "pg"};
   const OdbcDriverProfile sqlite{OdbcDriverFamily::Sqlite, "libsqlite3odbc.so", ""};
   const OdbcDriverProfile freetds{OdbcDriverFamily::FreeTds, "libtdsodbc.so", ""};
+  const OdbcDriverProfile mariaDb{OdbcDriverFamily::MariaDb, "libmaodbc.so", ""};
   // The data source "pg" sets the keep-alive interval by its short name.
   auto dsnSets = [](std::string_view dsn, std::string_view keyword) { return dsn == "pg" && keyword == "D2"; };
   struct Case {
@@ -57,6 +58,7 @@ TEST(OdbcDriverSettingsTest, AddsWhatNeitherTheStringNorItsDataSourceSets) {
       {"sqlite never creates", sqlite, "Driver={SQLite3};Database=/x.db;", "NoCreat", "1"},
       {"sqlite user's choice", sqlite, "Driver={SQLite3};Database=/x.db;NoCreat=0;", "NoCreat", "0"},
       {"freetds keeps its own", freetds, "Driver={FreeTDS};Server=h;", "KeepaliveTime", "(none)"},
+      {"mariadb as written", mariaDb, "Driver={MariaDB Unicode};Server=h", "OPTION", "(none)"},
   };
   for (const Case& c : cases) {
     const std::string settled = OdbcDriverSettings::Apply(c.text, c.profile, dsnSets);
@@ -104,6 +106,8 @@ TEST(OdbcDriverSettingsTest, FindsTheDriverBehindAConnectionString) {
       {"Driver={SQLite3};Database=/tmp/x.db;", OdbcDriverFamily::Sqlite},
       {"driver={PostgreSQL Unicode};Server=127.0.0.1", OdbcDriverFamily::PostgreSql},
       {"Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=h", OdbcDriverFamily::FreeTds},
+      {"Driver={MariaDB Unicode};Server=127.0.0.1;Port=3306", OdbcDriverFamily::MariaDb},
+      {"Driver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so;", OdbcDriverFamily::MariaDb},
       {"Driver={No Such Driver};", OdbcDriverFamily::Other},
       {"DSN=no_such_data_source_here;", OdbcDriverFamily::Other},
   };
@@ -117,6 +121,19 @@ TEST(OdbcDriverSettingsTest, FindsTheDriverBehindAConnectionString) {
   }
   EXPECT_FALSE(OdbcDriverSettings::HasWideEntryPoints(OdbcDriverSettings::Profile("Driver={SQLite3};").library));
   EXPECT_TRUE(OdbcDriverSettings::HasWideEntryPoints(OdbcDriverSettings::Profile("Driver={PostgreSQL Unicode};").library));
+}
+
+// What a driver answers for SQL_IDENTIFIER_QUOTE_CHAR: one character is the
+// quote; a blank means it cannot quote, and then double quotes are the best guess.
+TEST(OdbcDriverSettingsTest, IdentifierQuoteIsTheDriversOneCharacter) {
+  struct Case {
+    const char* reported;
+    char quote;
+  };
+  const Case cases[] = {
+      {"`", '`'}, {"\"", '"'}, {" ", '"'}, {"", '"'}, {"``", '"'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OdbcDriverSettings::IdentifierQuote(c.reported), c.quote) << c.reported;
 }
 
 // The folder and the file are named in Japanese: the driver must open the

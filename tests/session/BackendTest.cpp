@@ -1,8 +1,9 @@
-// The session on real databases: a SQLite file opened as a database file, and
+// The session on real databases: a SQLite file opened as a database file,
 // the throw-away PostgreSQL through its ODBC driver, once by a DSN-less
-// connection string given as the data source and once by a DSN. Every test
-// body runs on each backend; the PostgreSQL runs are skipped when no server
-// was started (scripts/test starts one).
+// connection string given as the data source and once by a DSN, and the
+// throw-away MariaDB by a DSN-less string. Every test body runs on each
+// backend; a server's runs are skipped when it was not started (scripts/test
+// starts them).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include "db/AdoDatabase.h"
 #include "db/ado/DataTypes.h"
 #include "db/ado/Recordset.h"
+#include "db/SqlNames.h"
 #include "tests/session/SessionTestSupport.h"
+#include "tests/support/db/MariaDbServer.h"
 
 namespace {
 
@@ -29,10 +32,11 @@ using session_test::TempFolder;
 using session_test::UniqueName;
 using testing::AnyOf;
 using testing::HasSubstr;
+using vantrel::test::MariaDbServer;
 
 constexpr const char* kFileProvider = "Microsoft.Jet.OLEDB.4.0";
 
-enum class Backend { SqliteFile, PgConnectionString, PgDsn };
+enum class Backend { SqliteFile, PgConnectionString, PgDsn, MariaDb };
 
 const char* BackendLabel(Backend backend) {
   switch (backend) {
@@ -42,6 +46,8 @@ const char* BackendLabel(Backend backend) {
       return "PgConnectionString";
     case Backend::PgDsn:
       return "PgDsn";
+    case Backend::MariaDb:
+      return "MariaDb";
   }
   return "Unknown";
 }
@@ -56,6 +62,8 @@ class BackendTest : public testing::TestWithParam<Backend> {
     if (GetParam() == Backend::SqliteFile) {
       m_file = m_folder / "売上.db";
       ASSERT_EQ(MakeSqliteFile(m_file, "pragma user_version = 1;"), "");
+    } else if (GetParam() == Backend::MariaDb) {
+      if (!MariaDbServer::FromEnvironment()) GTEST_SKIP() << "no test MariaDB server (VANTREL_TEST_MARIADB is not set)";
     } else if (!PgServer::FromEnvironment()) {
       GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
     }
@@ -65,10 +73,10 @@ class BackendTest : public testing::TestWithParam<Backend> {
     EXPECT_EQ(m_db->GetDBType(), GetParam() == Backend::SqliteFile ? DB_ACCESS : DB_ODBC);
     m_table = UniqueName("顧客_tbl");
     m_view = UniqueName("顧客一覧_v");
-    Exec("create table \"" + m_table + "\" (id integer not null, 名前 varchar(40), amount numeric(10,2))");
-    Exec("insert into \"" + m_table + "\" values (1, 'テスト太郎', 12.5)");
-    Exec("insert into \"" + m_table + "\" values (2, NULL, NULL)");
-    Exec("create view \"" + m_view + "\" as select id, 名前 from \"" + m_table + "\"");
+    Exec("create table " + Quoted(m_table) + " (id integer not null, 名前 varchar(40), amount numeric(10,2))");
+    Exec("insert into " + Quoted(m_table) + " values (1, 'テスト太郎', 12.5)");
+    Exec("insert into " + Quoted(m_table) + " values (2, NULL, NULL)");
+    Exec("create view " + Quoted(m_view) + " as select id, 名前 from " + Quoted(m_table));
   }
 
   // The server's tables outlive the test; a test that ended its session
@@ -77,12 +85,19 @@ class BackendTest : public testing::TestWithParam<Backend> {
     if (GetParam() == Backend::SqliteFile || m_table.empty()) return;
     CAdoDatabase cleaner;
     if (!ConnectBackend(cleaner)) return;
-    cleaner.ExecSQL(("drop view if exists \"" + m_view + "\"").c_str());
-    cleaner.ExecSQL(("drop table if exists \"" + m_table + "\"").c_str());
+    const auto quoted = [&cleaner](const std::string& name) {
+      return sqlnames::QuoteIdentifier(name, sqlnames::QuoteStyle::DoubleQuotes, cleaner.IdentifierQuote());
+    };
+    cleaner.ExecSQL(("drop view if exists " + quoted(m_view)).c_str());
+    cleaner.ExecSQL(("drop table if exists " + quoted(m_table)).c_str());
   }
 
   int ConnectBackend(CAdoDatabase& db) {
     if (GetParam() == Backend::SqliteFile) return db.ConnectAccess(m_file.c_str(), kFileProvider);
+    if (GetParam() == Backend::MariaDb) {
+      const auto maria = MariaDbServer::FromEnvironment();
+      return db.ConnectODBC(maria->OdbcConnectionString().c_str(), maria->User().c_str(), maria->Password().c_str(), "");
+    }
     const auto server = PgServer::FromEnvironment();
     if (GetParam() == Backend::PgConnectionString) {
       return db.ConnectODBC(server->odbc.c_str(), server->user.c_str(), server->password.c_str(), "");
@@ -98,7 +113,10 @@ class BackendTest : public testing::TestWithParam<Backend> {
     EXPECT_STREQ(m_db->GetError(), "") << sql;
   }
 
-  std::string Quoted(const std::string& name) const { return "\"" + name + "\""; }
+  // A name in the session's own identifier quotes.
+  std::string Quoted(const std::string& name) const {
+    return sqlnames::QuoteIdentifier(name, sqlnames::QuoteStyle::DoubleQuotes, m_db->IdentifierQuote());
+  }
 
   TempFolder m_folder;
   std::string m_file;
@@ -232,6 +250,7 @@ TEST_P(BackendTest, ColumnInfoOfOneTable) {
 // connection's own schema wins and the other adds nothing.
 TEST_P(BackendTest, ColumnInfoOfTablesInOtherSchemas) {
   if (GetParam() == Backend::SqliteFile) GTEST_SKIP() << "a database file has one schema";
+  if (GetParam() == Backend::MariaDb) GTEST_SKIP() << "MariaDB's schemas are databases of their own";
   const std::string own = UniqueName("own_schema");
   const std::string japanese = UniqueName("会計");
   Exec("create schema " + Quoted(own) + "; create schema " + Quoted(japanese));
@@ -287,8 +306,49 @@ TEST_P(BackendTest, TenMegabyteStatement) {
   EXPECT_EQ(m_db->GetFieldValue(rows, "big").ToString().size(), big.size());
 }
 
+// Each back end quotes names with its driver's own character, and a name
+// that holds that character, or another back end's, stays one name.
+TEST_P(BackendTest, NamesInTheDriversOwnQuotesStayOneName) {
+  const char expected = GetParam() == Backend::MariaDb ? '`' : '"';
+  EXPECT_EQ(m_db->IdentifierQuote(), expected);
+  const std::string name = UniqueName("q`u\"o[t]e 名");
+  Exec("create table " + Quoted(name) + " (" + Quoted("a`\"b") + " integer)");
+  Exec("insert into " + Quoted(name) + " values (7)");
+  RecordsetPtr rows = m_db->ExecSQL(("select * from " + Quoted(name)).c_str());
+  ASSERT_NE(rows, nullptr) << m_db->GetError();
+  EXPECT_EQ(rows->GetField(0).Name(), "a`\"b");
+  EXPECT_EQ(rows->ValueAt(0).AsInt64(), 7);
+  rows.reset();
+  ASSERT_NE(m_db->GetTables(nullptr), nullptr) << m_db->GetError();
+  EXPECT_NE(m_db->GetTableInfo(name.c_str()), nullptr);
+  Exec("drop table " + Quoted(name));
+}
+
+// The tree's procedures list holds a server's procedures and functions.
+TEST_P(BackendTest, ProceduresAndFunctionsAreListed) {
+  if (GetParam() == Backend::SqliteFile) GTEST_SKIP() << "a database file has no procedures";
+  const std::string procedure = UniqueName("手続き_p");
+  const std::string function = UniqueName("関数_f");
+  if (GetParam() == Backend::MariaDb) {
+    Exec("create procedure " + Quoted(procedure) + "() select 1");
+    Exec("create function " + Quoted(function) + "() returns integer return 1");
+  } else {
+    Exec("create procedure " + Quoted(procedure) + "() language sql as 'select 1'");
+    Exec("create function " + Quoted(function) + "() returns integer language sql as 'select 1'");
+  }
+  RecordsetPtr procedures = m_db->GetProcedures();
+  ASSERT_NE(procedures, nullptr) << m_db->GetError();
+  std::vector<std::string> names;
+  for (; !procedures->IsEOF(); procedures->MoveNext()) names.push_back(procedures->ValueAt(0).ToString());
+  EXPECT_THAT(names, testing::Contains(procedure));
+  EXPECT_THAT(names, testing::Contains(function));
+  Exec("drop procedure " + Quoted(procedure));
+  Exec("drop function " + Quoted(function));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest,
-                         testing::Values(Backend::SqliteFile, Backend::PgConnectionString, Backend::PgDsn),
+                         testing::Values(Backend::SqliteFile, Backend::PgConnectionString, Backend::PgDsn,
+                                         Backend::MariaDb),
                          BackendName);
 
 // A worker's statement that waits for a lock another session holds: the UI

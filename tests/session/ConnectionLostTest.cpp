@@ -2,7 +2,7 @@
 // statement, fetch or catalog call (IsConnectionLost), keeps the driver's
 // text as its error, closes, and connects again. Failing SQL on a live
 // connection never counts as a lost one, on a database file, SQLite through
-// ODBC, or PostgreSQL.
+// ODBC, PostgreSQL or MariaDB.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "db/ado/Recordset.h"
 #include "tests/session/SessionTestSupport.h"
 #include "tests/support/db/Backend.h"
+#include "tests/support/db/MariaDbServer.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ class OrdinaryFailureTest : public testing::TestWithParam<Backend> {
         const auto server = PgServer::FromEnvironment();
         if (!server) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
         connected = m_db.ConnectODBC(server->odbc.c_str(), "", "", "");
+        break;
+      }
+      case Backend::MariaDb: {
+        const auto server = vantrel::test::MariaDbServer::FromEnvironment();
+        if (!server) GTEST_SKIP() << "no test MariaDB server (VANTREL_TEST_MARIADB is not set)";
+        connected = m_db.ConnectODBC(server->OdbcConnectionString().c_str(), "", "", "");
         break;
       }
     }

@@ -23,11 +23,15 @@
 #include "db/ado/Recordset.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/db/Backend.h"
+#include "tests/support/db/MariaDbServer.h"
 #include "tests/support/db/PgServer.h"
 #include "tests/support/db/ScriptedProvider.h"
 
 namespace {
 
+using vantrel::test::Backend;
+using vantrel::test::MariaDbServer;
 using vantrel::test::PgServer;
 using vantrel::test::ScriptedProvider;
 using vantrel::test::TempFolder;
@@ -82,8 +86,6 @@ std::vector<std::string> Headers(const CColumnPage& page) {
 
 const std::vector<std::string> kLabels = {"型", "長さ", "NULL許可", "IDENTITY", "キー"};
 
-enum class Backend { SqliteFile, Postgres };
-
 class PropertyPagesTest : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -96,9 +98,17 @@ class PropertyPagesTest : public testing::TestWithParam<Backend> {
       sqlite3_close(db);
       ASSERT_EQ(m_db.ConnectAccess(path.c_str(), kFileProvider), 1) << m_db.GetError();
     } else {
-      m_server = PgServer::FromEnvironment();
-      if (!m_server) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
-      ASSERT_EQ(m_db.ConnectODBC(m_server->OdbcConnectionString().c_str(), "", "", ""), 1) << m_db.GetError();
+      std::string odbc;
+      if (GetParam() == Backend::MariaDb) {
+        const auto server = MariaDbServer::FromEnvironment();
+        if (!server) GTEST_SKIP() << "no test MariaDB server (VANTREL_TEST_MARIADB is not set)";
+        odbc = server->OdbcConnectionString();
+      } else {
+        const auto server = PgServer::FromEnvironment();
+        if (!server) GTEST_SKIP() << "no test PostgreSQL server (VANTREL_PG_ODBC is not set)";
+        odbc = server->OdbcConnectionString();
+      }
+      ASSERT_EQ(m_db.ConnectODBC(odbc.c_str(), "", "", ""), 1) << m_db.GetError();
       m_db.ExecSQL(("DROP VIEW IF EXISTS " + View() + "; DROP TABLE IF EXISTS " + Table()).c_str());
       m_db.ExecSQL(CreateStatements().c_str());
       ASSERT_STREQ(m_db.GetError(), "");
@@ -110,7 +120,7 @@ class PropertyPagesTest : public testing::TestWithParam<Backend> {
   }
 
   void TearDown() override {
-    if (GetParam() == Backend::Postgres && m_db.IsConnected()) {
+    if (GetParam() != Backend::SqliteFile && m_db.IsConnected()) {
       m_db.ExecSQL(("DROP VIEW IF EXISTS " + View() + "; DROP TABLE IF EXISTS " + Table()).c_str());
     }
   }
@@ -126,7 +136,6 @@ class PropertyPagesTest : public testing::TestWithParam<Backend> {
   }
 
   TempFolder m_temp;
-  std::optional<PgServer> m_server;
   CAdoDatabase m_db;
   std::unique_ptr<CPropertyTab> m_tab;
 };
@@ -167,7 +176,7 @@ TEST_P(PropertyPagesTest, ColumnPageDescribesTableColumnsInCatalogOrder) {
   EXPECT_EQ(PageColumn(page, 2), (std::vector<std::string>{"varchar", "", "○", "－", "－"}));
   // A fixed-length character column shows its length where the back end
   // reports it as such; the file database keeps every text as varchar.
-  const std::vector<std::string> code = GetParam() == Backend::Postgres
+  const std::vector<std::string> code = GetParam() != Backend::SqliteFile
                                             ? std::vector<std::string>{"wchar", "10", "－", "－", "－"}
                                             : std::vector<std::string>{"varchar", "", "－", "－", "－"};
   EXPECT_EQ(PageColumn(page, 3), code);
@@ -250,10 +259,9 @@ TEST_P(PropertyPagesTest, ColumnPageNeverRunsTheText) {
   EXPECT_EQ(m_db.GetFieldValue(rows, "氏名").ToString(), "山田") << "the UPDATE was not run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PropertyPagesTest, testing::Values(Backend::SqliteFile, Backend::Postgres),
-                         [](const testing::TestParamInfo<Backend>& info) {
-                           return info.param == Backend::SqliteFile ? "SqliteFile" : "Postgres";
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, PropertyPagesTest,
+                         testing::Values(Backend::SqliteFile, Backend::Postgres, Backend::MariaDb),
+                         vantrel::test::BackendName);
 
 // The procedure page, with texts from the scripted server's sp_helptext.
 TEST(ProcedurePageTest, ShowsTheServersTextFromTheStartWithoutUndo) {

@@ -114,7 +114,9 @@ std::shared_ptr<OdbcConnection> OdbcConnection::Connect(const std::string& conne
   const std::string driverName = connection->InfoText(SQL_DRIVER_NAME);
   connection->m_wide = DriverHasWideFunctions(driverName);
   connection->m_family = OdbcDriverSettings::FamilyOfLibrary(driverName);
-  connection->m_oneStatementPerCall = connection->m_family == OdbcDriverFamily::Sqlite;
+  connection->m_oneStatementPerCall =
+      connection->m_family == OdbcDriverFamily::Sqlite || connection->m_family == OdbcDriverFamily::MariaDb;
+  connection->m_identifierQuote = OdbcDriverSettings::IdentifierQuote(connection->InfoText(SQL_IDENTIFIER_QUOTE_CHAR));
   if (connection->m_family == OdbcDriverFamily::PostgreSql &&
       OdbcDriverSettings::AddedServerCursors(connectionString, settled)) {
     // Reading the mode back also tells that this driver knows the attribute.

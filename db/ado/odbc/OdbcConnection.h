@@ -43,12 +43,16 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   // diagnostics then go through the ANSI calls as UTF-8 (the byte form such
   // drivers use). Values are still read as SQL_C_WCHAR, which they convert.
   bool IsWide() const { return m_wide; }
-  // True for a driver that runs only one statement per call (SQLite's): the
+  // True for a driver that runs only one statement per call (SQLite's), or
+  // that must be given one (MariaDB's, see MySqlStatementScan.h): the
   // session then hands it a text's statements one by one.
   bool OneStatementPerCall() const { return m_oneStatementPerCall; }
   // The driver family, by the library the driver manager loaded: what the
   // session and its cursors adapt to (how statements and values are read).
   OdbcDriverFamily Family() const { return m_family; }
+  // The driver's identifier quote (SQL_IDENTIFIER_QUOTE_CHAR), read once at
+  // the connect; '"' when the driver names none or more than one character.
+  char IdentifierQuote() const { return m_identifierQuote; }
 
   // True when the layer, not the user, turned psqlODBC's server-side cursors
   // on, and the driver lets the mode be read and switched on the connection.
@@ -82,6 +86,7 @@ class OdbcConnection : public std::enable_shared_from_this<OdbcConnection> {
   bool m_wide = true;
   bool m_oneStatementPerCall = false;
   OdbcDriverFamily m_family = OdbcDriverFamily::Other;
+  char m_identifierQuote = '"';
   bool m_canSwitchServerCursors = false;
   bool m_serverCursors = false;
 

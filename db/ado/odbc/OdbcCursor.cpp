@@ -72,7 +72,8 @@ Variant GuidValue(const std::string& text) {
 // driver's date placeholders before.
 Variant TextValue(const OdbcColumnType& type, std::string text) {
   switch (type.textForm) {
-    case OdbcTextForm::ServerDateTime: return PostgresTextValue::DateTime(std::move(text));
+    case OdbcTextForm::ServerDateTime:
+    case OdbcTextForm::PlainDateTime: return PostgresTextValue::DateTime(std::move(text));
     case OdbcTextForm::ServerMoney: return PostgresTextValue::Money(std::move(text));
     case OdbcTextForm::SqliteStorage: return SqliteTextValue::FromText(std::move(text), type.kind);
     case OdbcTextForm::SqliteCharacter: return SqliteTextValue::FromCharacterText(std::move(text));

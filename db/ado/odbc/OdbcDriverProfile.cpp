@@ -64,6 +64,7 @@ OdbcDriverFamily OdbcDriverSettings::FamilyOfLibrary(std::string_view library) {
   if (ContainsNoCase(file, "psqlodbc")) return OdbcDriverFamily::PostgreSql;
   if (ContainsNoCase(file, "sqlite3odbc") || ContainsNoCase(file, "sqliteodbc")) return OdbcDriverFamily::Sqlite;
   if (ContainsNoCase(file, "tdsodbc")) return OdbcDriverFamily::FreeTds;
+  if (ContainsNoCase(file, "maodbc")) return OdbcDriverFamily::MariaDb;
   return OdbcDriverFamily::Other;
 }
 
@@ -99,6 +100,7 @@ std::string OdbcDriverSettings::Apply(const std::string& connectionString, const
   static const Setting kSqlite[] = {
       {"NoCreat", "", "1"},
   };
+
   const Setting* begin = nullptr;
   const Setting* end = nullptr;
   switch (profile.family) {
@@ -109,6 +111,7 @@ std::string OdbcDriverSettings::Apply(const std::string& connectionString, const
       begin = std::begin(kSqlite), end = std::end(kSqlite);
       break;
     case OdbcDriverFamily::FreeTds:
+    case OdbcDriverFamily::MariaDb:
     case OdbcDriverFamily::Other:
       return connectionString;
   }
@@ -141,6 +144,11 @@ bool OdbcDriverSettings::AddedServerCursors(const std::string& connectionString,
     return provider::FindAttribute(provider::ParseConnectionAttributes(text), {"UseDeclareFetch", "B6"}) != nullptr;
   };
   return declareFetch(settled) && !declareFetch(connectionString);
+}
+
+char OdbcDriverSettings::IdentifierQuote(std::string_view reported) {
+  if (reported.size() != 1 || reported[0] == ' ') return '"';
+  return reported[0];
 }
 
 bool OdbcDriverSettings::HasWideEntryPoints(const std::string& library) {

@@ -10,7 +10,7 @@
 
 namespace ado::odbc {
 
-enum class OdbcDriverFamily { Other, PostgreSql, Sqlite, FreeTds };
+enum class OdbcDriverFamily { Other, PostgreSql, Sqlite, FreeTds, MariaDb };
 
 struct OdbcDriverProfile {
   OdbcDriverFamily family = OdbcDriverFamily::Other;
@@ -49,6 +49,11 @@ class OdbcDriverSettings {
   // UseDeclareFetch and connectionString, the one it was made from, does not.
   // Only then is the mode the layer's to switch off and on per statement.
   static bool AddedServerCursors(const std::string& connectionString, const std::string& settled);
+
+  // The identifier quote of a driver from its SQL_IDENTIFIER_QUOTE_CHAR
+  // answer: that one character; '"' for an empty answer, a blank (quoting
+  // not supported) or anything longer than one character.
+  static char IdentifierQuote(std::string_view reported);
 
   // False when the driver library exports only ANSI entry points: a string
   // handed to it through the wide calls would reach it narrowed to one byte

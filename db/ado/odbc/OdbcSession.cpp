@@ -6,6 +6,7 @@
 #include "db/ado/DataTypes.h"
 #include "db/ado/MemoryCursor.h"
 #include "db/ado/SchemaFields.h"
+#include "db/ado/odbc/MySqlStatementScan.h"
 #include "db/ado/odbc/OdbcCursor.h"
 #include "db/ado/odbc/OdbcDiagnostics.h"
 #include "db/ado/odbc/OdbcStatement.h"
@@ -59,7 +60,9 @@ std::unique_ptr<provider::Cursor> OdbcSession::Execute(const std::string& sql, l
     m_connection->UseServerCursors(PgQueryMayStream(sql));
   }
   if (!m_connection->OneStatementPerCall()) return ExecuteText(sql, timeoutSeconds);
-  const std::vector<std::string_view> statements = provider::SplitSqliteStatements(sql);
+  const std::vector<std::string_view> statements = m_connection->Family() == OdbcDriverFamily::MariaDb
+                                                       ? SplitMySqlStatements(sql)
+                                                       : provider::SplitSqliteStatements(sql);
   // A single statement goes as it was written, from its leading blanks and
   // comments to its ';' (the driver refuses even a comment after that).
   if (statements.empty()) return ExecuteText(sql, timeoutSeconds);

@@ -22,6 +22,7 @@ class OdbcSession : public provider::Session {
   // The driver's file name (SQL_DRIVER_NAME) and version (SQL_DRIVER_VER).
   std::string ProviderName() const override { return m_providerName; }
   std::string Version() const override { return m_version; }
+  char IdentifierQuote() const override { return m_connection->IdentifierQuote(); }
   // Runs every statement of the text in order; the rows of the first one
   // that has a result set are the answer (read into memory first when a
   // driver that takes one statement per call still has statements to run).

@@ -84,6 +84,11 @@ OdbcColumnType OdbcTypeMap::ForResultColumn(OdbcDriverFamily family, SQLSMALLINT
         ReadAsUtf8(t, OdbcTextForm::SqliteCharacter, t.elementBytes == 0 ? 0 : columnSize * 4);
       }
       break;
+    case OdbcDriverFamily::MariaDb:
+      if (t.kind == OdbcValueKind::Date || t.kind == OdbcValueKind::Time || t.kind == OdbcValueKind::Timestamp) {
+        ReadAsUtf8(t, OdbcTextForm::PlainDateTime, kShortTextBytes);
+      }
+      break;
     case OdbcDriverFamily::FreeTds:
     case OdbcDriverFamily::Other:
       break;

@@ -37,6 +37,7 @@ enum class OdbcValueKind {
 enum class OdbcTextForm {
   Plain,             // by kind: String, Decimal or Guid
   ServerDateTime,    // PostgreSQL's date / time / timestamp text
+  PlainDateTime,     // a server's ISO date / time text as it is (MariaDB's zero dates, long times)
   ServerMoney,       // PostgreSQL's money text
   SqliteStorage,     // SQLite's text of whatever the cell holds
   SqliteCharacter,   // the same in a character column: text, or a blob
@@ -68,8 +69,9 @@ class OdbcTypeMap {
   static OdbcColumnType ForColumn(SQLSMALLINT sqlType, SQLULEN columnSize, bool isUnsigned = false);
   // ForColumn for a result column of a driver of family, whose server type
   // name is typeName (SQL_DESC_TYPE_NAME). Values the C types would change
-  // are read as text: PostgreSQL's dates, times and money; SQLite's columns
-  // as the UTF-8 text of whatever storage class each cell has.
+  // are read as text: PostgreSQL's dates, times and money; MariaDB's dates
+  // and times (its driver gives a zero date as NULL); SQLite's columns as
+  // the UTF-8 text of whatever storage class each cell has.
   static OdbcColumnType ForResultColumn(OdbcDriverFamily family, SQLSMALLINT sqlType, SQLULEN columnSize,
                                         bool isUnsigned, std::string_view typeName);
   // Just the DataTypeEnum code of an ODBC SQL type (for the columns schema).

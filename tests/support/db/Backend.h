@@ -1,7 +1,7 @@
 #pragma once
 // The back ends that tests run the same cases on: a SQLite file opened
 // directly, the same kind of file through SQLite's ODBC driver, and the test
-// PostgreSQL through ODBC.
+// PostgreSQL and MariaDB servers through ODBC.
 
 #include <ostream>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace vantrel::test {
 
-enum class Backend { SqliteFile, SqliteOdbc, Postgres };
+enum class Backend { SqliteFile, SqliteOdbc, Postgres, MariaDb };
 
 inline const char* BackendLabel(Backend backend) {
   switch (backend) {
@@ -20,6 +20,8 @@ inline const char* BackendLabel(Backend backend) {
       return "SqliteOdbc";
     case Backend::Postgres:
       return "Postgres";
+    case Backend::MariaDb:
+      return "MariaDb";
   }
   return "Unknown";
 }
@@ -29,6 +31,8 @@ inline void PrintTo(Backend backend, std::ostream* out) { *out << BackendLabel(b
 // Names a parameterised test after its back end.
 inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) { return BackendLabel(info.param); }
 
-inline auto AllBackends() { return ::testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres); }
+inline auto AllBackends() {
+  return ::testing::Values(Backend::SqliteFile, Backend::SqliteOdbc, Backend::Postgres, Backend::MariaDb);
+}
 
 }  // namespace vantrel::test
