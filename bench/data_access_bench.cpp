@@ -4,13 +4,13 @@
 //   direct SQLite    sqlite3_step + sqlite3_column_text
 //   ODBC/SQLite      the ODBC provider's cursor over SQLite's ODBC driver
 //   session/PG       the same session loop over PostgreSQL through ODBC
-//   provider/PG      the ODBC provider's cursor alone (FetchBlock + ToString)
+//   provider/PG      the ODBC provider's cursor alone (RefillBlock + ToString)
 //   plain ODBC/PG    SQLExecDirect + SQLFetch + SQLGetData(SQL_C_CHAR)
 //   bound ODBC/PG    the driver's own block fetch: 500-row arrays of bound
 //                    SQL_C_CHAR columns, over the server-side cursor the
 //                    provider asks for (UseDeclareFetch=1, Fetch=10000)
 //   typed ODBC/PG    the same with the C types the provider binds (64-bit
-//                    integers, float, UTF-16 text): the driver's share of it
+//                    integers, float, UTF-8 text): the driver's share of it
 // Usage: data_access_bench [rows] (default 1000000). PostgreSQL from
 // VANTREL_PG_ODBC (scripts/pg-test-server start DIR; source DIR/env); without
 // it only the SQLite paths run.
@@ -100,10 +100,10 @@ Timing Provider(const std::string& connectionString) {
     auto cursor = session->Execute(kSelect, 0);
     std::vector<ado::Variant> block;
     size_t got;
-    while ((got = cursor->FetchBlock(block, 256)) > 0) {
+    // Refilled as the record set refills its block.
+    while ((got = cursor->RefillBlock(block, 256)) > 0) {
       for (const auto& v : block) t.bytes += v.ToString().size();
       t.rows += static_cast<long>(got);
-      block.clear();
     }
   });
 }
@@ -132,7 +132,7 @@ Timing BoundOdbcLoop(PlainOdbc& odbc, bool typed) {
   constexpr SQLULEN kRows = 500;
   constexpr SQLLEN kCell = 256;
   const SQLSMALLINT typedColumns[6] = {SQL_C_SBIGINT, SQL_C_SBIGINT, SQL_C_FLOAT,
-                                       SQL_C_WCHAR,   SQL_C_WCHAR,   SQL_C_SBIGINT};
+                                       SQL_C_CHAR,    SQL_C_CHAR,    SQL_C_SBIGINT};
   return Time([&](Timing& t) {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);

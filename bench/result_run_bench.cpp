@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,12 +118,22 @@ struct RunFigures {
   double seconds = 0;
   double firstRowsSeconds = -1;
   double longestTickGapMs = 0;
+  // The most processor time the UI thread used between two ticks: the gap
+  // as an idle machine would show it, since on a busy one the gaps also hold
+  // the time the thread waited for a processor.
+  double longestTickCpuMs = 0;
   int rows = 0;
   // Pages touched for the first time during the run, by every thread: each
   // costs a trip to the kernel, which on a virtual machine is dear enough to
   // make the run's time depend on how much fresh memory it gets.
   long long pageFaults = 0;
 };
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 long long MinorPageFaults() {
   rusage usage{};
@@ -148,14 +159,19 @@ RunFigures Run(CMainFrame& frame) {
 
   Clock::time_point lastTick = Clock::now();
   double longestGap = 0;
+  double lastTickCpu = ThreadCpuMs();
+  double longestCpu = 0;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
   Clock::time_point firstRows{};
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const Clock::time_point now = Clock::now();
+    const double cpu = ThreadCpuMs();
     if (firstRows == Clock::time_point{} && view->List()->GetItemCount() > 0) firstRows = now;
     longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+    longestCpu = std::max(longestCpu, cpu - lastTickCpu);
     lastTick = now;
+    lastTickCpu = cpu;
   });
   ticker.start(5);
 
@@ -163,6 +179,7 @@ RunFigures Run(CMainFrame& frame) {
   const long long faultsBefore = MinorPageFaults();
   const Clock::time_point start = Clock::now();
   lastTick = start;
+  lastTickCpu = ThreadCpuMs();
   frame.GetDocument()->UpdateAllViews(nullptr, HINT_EXECUTE_SQL, &sql);
   // The run shows up in the log; it has failed when the worker is collected
   // without the completion line.
@@ -176,6 +193,7 @@ RunFigures Run(CMainFrame& frame) {
   figures.pageFaults = MinorPageFaults() - faultsBefore;
   figures.seconds = std::chrono::duration<double>(end - start).count();
   figures.longestTickGapMs = longestGap;
+  figures.longestTickCpuMs = longestCpu;
   if (firstRows != Clock::time_point{}) figures.firstRowsSeconds = std::chrono::duration<double>(firstRows - start).count();
   figures.rows = view->List()->GetItemCount();
   return figures;
@@ -184,6 +202,8 @@ RunFigures Run(CMainFrame& frame) {
 void Print(const char* name, const RunFigures& figures) {
   std::printf("%-28s %8d rows %8.3f s  first rows after %.3f s  longest UI tick gap %6.1f ms (target <= 50 ms)\n",
               name, figures.rows, figures.seconds, figures.firstRowsSeconds, figures.longestTickGapMs);
+  std::printf("  longest UI thread processor time between ticks %.1f ms (the gap on an idle machine)\n",
+              figures.longestTickCpuMs);
   std::printf("  page faults during the run %lld (%.1f MiB of fresh pages)\n", figures.pageFaults,
               Mib(figures.pageFaults * sysconf(_SC_PAGESIZE)));
 }

@@ -4,6 +4,7 @@
 
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/LargeBlockPolicy.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneDoc.h"
 #include "platform/core/AtomicFile.h"
@@ -80,6 +81,7 @@ void CTolvaneApp::WarnAboutBlockedPaths() const {
 }
 
 bool CTolvaneApp::InitInstance() {
+  vantrel::memory::KeepLargeBlocksMapped();
   RemoveLeftovers();
   WarnAboutBlockedPaths();
   LoadSettings();

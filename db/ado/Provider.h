@@ -54,6 +54,13 @@ class Cursor {
   // Appends up to maxRows rows (Fields().size() values each, row-major) to
   // out and returns how many; 0 means the end. Throws Error on failure.
   virtual size_t FetchBlock(std::vector<Variant>& out, size_t maxRows) = 0;
+  // The next rows in place of block's values: as FetchBlock into an empty
+  // vector, but a provider may write into the values already there, so that
+  // a block read again and again keeps their storage. Throws Error.
+  virtual size_t RefillBlock(std::vector<Variant>& block, size_t maxRows) {
+    block.clear();
+    return FetchBlock(block, maxRows);
+  }
 };
 
 // Rows already in memory, for schema record sets.

@@ -191,12 +191,17 @@ RecordsetPtr Recordset::FromRows(std::vector<FieldInfo> fields, std::vector<Vari
 }
 
 bool Recordset::FetchNextBlock() {
-  // clear() keeps the capacity, so a long result re-uses one block's memory.
-  m_block.clear();
+  // Refilled in place, so a long result re-uses one block's memory, the
+  // values' text included.
   m_blockRows = 0;
   m_row = 0;
   try {
-    size_t rows = m_cursor ? m_cursor->FetchBlock(m_block, BlockRows(m_fields.size())) : 0;
+    size_t rows = 0;
+    if (m_cursor) {
+      rows = m_cursor->RefillBlock(m_block, BlockRows(m_fields.size()));
+    } else {
+      m_block.clear();
+    }
     if (m_block.size() != rows * m_fields.size()) {
       throw Error("プロバイダーが返した値の数が正しくありません。");
     }

@@ -277,6 +277,14 @@ Variant Variant::FromGuid(std::string text) {
   return v;
 }
 
+std::string& Variant::ResetText(VariantKind kind) {
+  m_kind = kind;
+  m_int = 0;
+  m_date = DateTime{};
+  m_text.clear();
+  return m_text;
+}
+
 std::int64_t Variant::AsInt64() const {
   switch (m_kind) {
     case VariantKind::I2:

@@ -59,6 +59,12 @@ class Variant {
   static Variant FromBinary(std::string bytes);
   static Variant FromGuid(std::string text);
 
+  // Makes this an empty value of kind (String, Decimal, Binary or Guid) and
+  // returns its text to fill in place. The text keeps the storage it had, so
+  // a block of values that is filled again and again allocates no text per
+  // value once it has grown.
+  std::string& ResetText(VariantKind kind);
+
   VariantKind Kind() const { return m_kind; }
   bool IsNull() const { return m_kind == VariantKind::Null; }
   bool IsEmpty() const { return m_kind == VariantKind::Empty; }

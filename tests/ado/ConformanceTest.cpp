@@ -219,6 +219,74 @@ TEST_P(ConformanceTest, WideIntegersArriveExactly) {
   EXPECT_EQ(rs->Collect("k").Kind(), VariantKind::I4);
 }
 
+// A long result arrives in blocks whose values are filled again in place: a
+// cell must show its own value, never a part of what its place in the block
+// held before (a longer text, a text where now a NULL or a number is).
+TEST_P(ConformanceTest, ValuesStayExactFromBlockToBlock) {
+  const std::string table = Table("blocks");
+  Run("CREATE TABLE " + table + " (k INTEGER, t VARCHAR(200), n NUMERIC(12,2), x " +
+      (IsPostgres() ? "BYTEA" : "BLOB") + ")");
+  // The text of each column of row k; null: NULL.
+  const auto text = [](int k) -> std::string {
+    if (k % 5 == 0) return {};
+    std::string value = std::to_string(k) + (k % 2 == 0 ? "長い値" : "x");
+    if (k % 3 == 0) value.append(100 + k % 50, 'z');
+    return value;
+  };
+  const auto number = [](int k) { return std::to_string(k) + (k % 2 == 0 ? ".5" : ".25"); };
+  constexpr int kRows = 1500;
+  for (int first = 1; first <= kRows; first += 100) {
+    std::string insert = "INSERT INTO " + table + " VALUES ";
+    for (int k = first; k < first + 100; ++k) {
+      if (k != first) insert += ", ";
+      const std::string t = text(k);
+      insert += "(" + std::to_string(k) + ", " + (t.empty() ? "NULL" : "'" + t + "'") + ", " +
+                (k % 4 == 0 ? "NULL" : number(k)) + ", " + (k % 7 == 0 ? BinaryLiteral("0a0b") : "NULL") + ")";
+    }
+    Run(insert);
+  }
+
+  // Only texts, exact numbers and bytes carry a text.
+  const auto expectNoStrayText = [](const Variant& value, int k) {
+    if (value.Kind() != VariantKind::String && value.Kind() != VariantKind::Decimal &&
+        value.Kind() != VariantKind::Binary) {
+      EXPECT_EQ(value.Text(), "") << k;
+    }
+  };
+  // The bytes apart: a long binary column makes some drivers read every
+  // column of its result cell by cell.
+  RecordsetPtr rs = Query("SELECT k, t, n FROM " + table + " ORDER BY k");
+  ASSERT_TRUE(rs);
+  int k = 0;
+  for (; !rs->IsEOF(); rs->MoveNext()) {
+    ++k;
+    ASSERT_EQ(rs->ValueAt(0).AsInt64(), k);
+    const Variant& t = rs->ValueAt(1);
+    const Variant& n = rs->ValueAt(2);
+    EXPECT_EQ(t.IsNull(), text(k).empty()) << k;
+    EXPECT_EQ(t.Text(), text(k)) << k;
+    EXPECT_EQ(n.IsNull(), k % 4 == 0) << k;
+    if (!n.IsNull()) {
+      EXPECT_DOUBLE_EQ(n.AsDouble(), std::stod(number(k))) << k;
+    }
+    for (const Variant* value : {&rs->ValueAt(0), &t, &n}) expectNoStrayText(*value, k);
+  }
+  EXPECT_EQ(k, kRows);
+  EXPECT_TRUE(rs->ErrorText().empty()) << rs->ErrorText();
+
+  rs = Query("SELECT k, x FROM " + table + " ORDER BY k");
+  ASSERT_TRUE(rs);
+  for (k = 0; !rs->IsEOF(); rs->MoveNext()) {
+    ++k;
+    const Variant& x = rs->ValueAt(1);
+    EXPECT_EQ(x.IsNull(), k % 7 != 0) << k;
+    EXPECT_EQ(x.ToString(), k % 7 == 0 ? "0x0A0B" : "") << k;
+    expectNoStrayText(x, k);
+  }
+  EXPECT_EQ(k, kRows);
+  EXPECT_TRUE(rs->ErrorText().empty()) << rs->ErrorText();
+}
+
 // A text of several statements: every statement runs, in order, and the
 // answer is the rows of the first statement that returns rows.
 TEST_P(ConformanceTest, EveryStatementRunsAndTheFirstRowsAreTheAnswer) {

@@ -86,17 +86,44 @@ Variant TextValue(const OdbcColumnType& type, std::string text) {
   }
 }
 
+// Eight bytes at a time: this runs over every text cell of every row.
+bool IsAscii(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= bytes.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) return false;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Text a driver gave as UTF-8 bytes; broken sequences are replaced, so that
 // no invalid UTF-8 leaves the layer.
 std::string Utf8Text(std::string_view bytes) {
-  bool ascii = true;
-  for (char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
+  return IsAscii(bytes) ? std::string(bytes) : Utf16Codec::Sanitize(bytes);
+}
+
+void AppendUtf8Text(std::string_view bytes, std::string& out) {
+  if (IsAscii(bytes)) {
+    out.append(bytes);
+  } else {
+    out.append(Utf16Codec::Sanitize(bytes));
   }
-  return ascii ? std::string(bytes) : Utf16Codec::Sanitize(bytes);
+}
+
+// The kind of value a Plain text cell of kind becomes where it can be
+// written in place; Empty where it takes the general way (a GUID).
+VariantKind InPlaceTextKind(const OdbcColumnType& type) {
+  if (type.textForm != OdbcTextForm::Plain) return VariantKind::Empty;
+  switch (type.kind) {
+    case OdbcValueKind::Text: return VariantKind::String;
+    case OdbcValueKind::Decimal: return VariantKind::Decimal;
+    default: return VariantKind::Empty;
+  }
 }
 
 template <typename T>
@@ -269,9 +296,21 @@ bool OdbcCursor::FetchNextRowset() {
 }
 
 size_t OdbcCursor::FetchBlock(std::vector<Variant>& out, size_t maxRows) {
+  return FetchRows(out, out.size(), maxRows);
+}
+
+size_t OdbcCursor::RefillBlock(std::vector<Variant>& block, size_t maxRows) { return FetchRows(block, 0, maxRows); }
+
+size_t OdbcCursor::FetchRows(std::vector<Variant>& out, size_t first, size_t maxRows) {
   m_stmt = m_statement->Handle();  // throws when the session was closed meanwhile
   size_t produced = 0;
   const size_t columnCount = m_columns.size();
+  size_t next = first;
+  // The value at next, re-used when out already has one there.
+  const auto slot = [&out, &next]() -> Variant& {
+    if (next == out.size()) out.emplace_back();
+    return out[next++];
+  };
   while (produced < maxRows && !m_done) {
     if (m_nextRow >= m_rowsFetched) {
       if (m_statement->CancelRequested()) {
@@ -286,34 +325,38 @@ size_t OdbcCursor::FetchBlock(std::vector<Variant>& out, size_t maxRows) {
       const SQLUSMALLINT status = m_rowStatus[row];
       if (status == SQL_ROW_NOROW) continue;
       if (status == SQL_ROW_ERROR) ThrowDiagnostics(SQL_ERROR, "SQLFetch");
-      for (size_t c = 0; c < columnCount; ++c) out.push_back(BoundValue(static_cast<SQLUSMALLINT>(c + 1), row));
+      for (size_t c = 0; c < columnCount; ++c) BoundValue(static_cast<SQLUSMALLINT>(c + 1), row, slot());
     } else {
-      for (size_t c = 0; c < columnCount; ++c) out.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1)));
+      for (size_t c = 0; c < columnCount; ++c) slot() = ReadValue(static_cast<SQLUSMALLINT>(c + 1));
     }
     ++produced;
   }
+  out.resize(next);
   return produced;
 }
 
-Variant OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row) {
+void OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row, Variant& cell) {
   const Column& column = m_columns[number - 1];
   const SQLLEN indicator = column.indicators[row];
-  if (indicator == SQL_NULL_DATA) return Variant::MakeNull();
+  if (indicator == SQL_NULL_DATA) {
+    cell = Variant::MakeNull();
+    return;
+  }
   const auto& buffer = column.buffer;
   switch (column.type.textForm != OdbcTextForm::Plain ? OdbcValueKind::Text : column.type.kind) {
-    case OdbcValueKind::Int16: return Variant::FromI2(Cell<SQLSMALLINT>(buffer, row));
-    case OdbcValueKind::UInt16: return Variant::FromI4(Cell<SQLINTEGER>(buffer, row));
-    case OdbcValueKind::Int32: return IntegerValue(Cell<SQLBIGINT>(buffer, row));
-    case OdbcValueKind::UInt32: return UnsignedIntegerValue(Cell<SQLBIGINT>(buffer, row));
-    case OdbcValueKind::Int64: return Variant::FromI8(Cell<SQLBIGINT>(buffer, row));
-    case OdbcValueKind::UInt64: return Variant::FromUI8(Cell<SQLUBIGINT>(buffer, row));
-    case OdbcValueKind::TinyInt: return TinyValue(Cell<SQLSMALLINT>(buffer, row));
-    case OdbcValueKind::Float: return Variant::FromR4(Cell<SQLREAL>(buffer, row));
-    case OdbcValueKind::Double: return Variant::FromR8(Cell<SQLDOUBLE>(buffer, row));
-    case OdbcValueKind::Bit: return Variant::FromBool(Cell<SQLCHAR>(buffer, row) != 0);
-    case OdbcValueKind::Date: return DateValue(Cell<SQL_DATE_STRUCT>(buffer, row));
-    case OdbcValueKind::Time: return TimeValue(Cell<SQL_TIME_STRUCT>(buffer, row));
-    case OdbcValueKind::Timestamp: return TimestampValue(Cell<SQL_TIMESTAMP_STRUCT>(buffer, row));
+    case OdbcValueKind::Int16: cell = Variant::FromI2(Cell<SQLSMALLINT>(buffer, row)); return;
+    case OdbcValueKind::UInt16: cell = Variant::FromI4(Cell<SQLINTEGER>(buffer, row)); return;
+    case OdbcValueKind::Int32: cell = IntegerValue(Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::UInt32: cell = UnsignedIntegerValue(Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::Int64: cell = Variant::FromI8(Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::UInt64: cell = Variant::FromUI8(Cell<SQLUBIGINT>(buffer, row)); return;
+    case OdbcValueKind::TinyInt: cell = TinyValue(Cell<SQLSMALLINT>(buffer, row)); return;
+    case OdbcValueKind::Float: cell = Variant::FromR4(Cell<SQLREAL>(buffer, row)); return;
+    case OdbcValueKind::Double: cell = Variant::FromR8(Cell<SQLDOUBLE>(buffer, row)); return;
+    case OdbcValueKind::Bit: cell = Variant::FromBool(Cell<SQLCHAR>(buffer, row) != 0); return;
+    case OdbcValueKind::Date: cell = DateValue(Cell<SQL_DATE_STRUCT>(buffer, row)); return;
+    case OdbcValueKind::Time: cell = TimeValue(Cell<SQL_TIME_STRUCT>(buffer, row)); return;
+    case OdbcValueKind::Timestamp: cell = TimestampValue(Cell<SQL_TIMESTAMP_STRUCT>(buffer, row)); return;
     case OdbcValueKind::Text:
     case OdbcValueKind::Decimal:
     case OdbcValueKind::Guid:
@@ -328,18 +371,29 @@ Variant OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row) {
     // the row and read the whole cell.
     SQLRETURN rc = SQLSetPos(m_stmt, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
     if (!OdbcDiagnostics::Succeeded(rc)) ThrowDiagnostics(rc, "SQLSetPos");
-    return ReadLong(number, row, column.type);
+    cell = ReadLong(number, row, column.type);
+    return;
   }
-  const unsigned char* cell = buffer.data() + row * capacity;
-  if (binary) return Variant::FromBinary(std::string(reinterpret_cast<const char*>(cell), static_cast<size_t>(indicator)));
-  if (!wide) {
-    return TextCell(number, row, column.type,
-                    Utf8Text(std::string_view(reinterpret_cast<const char*>(cell), static_cast<size_t>(indicator))));
+  const unsigned char* bytes = buffer.data() + row * capacity;
+  const auto length = static_cast<size_t>(indicator);
+  if (binary) {
+    cell.ResetText(VariantKind::Binary).assign(reinterpret_cast<const char*>(bytes), length);
+    return;
   }
   // Text cells hold whole SQLWCHARs at even offsets of an aligned buffer.
-  std::string text;
-  Utf16Codec::AppendUtf8(reinterpret_cast<const SQLWCHAR*>(cell), static_cast<size_t>(indicator) / sizeof(SQLWCHAR), text);
-  return TextCell(number, row, column.type, std::move(text));
+  const auto* units = reinterpret_cast<const SQLWCHAR*>(bytes);
+  const std::string_view narrow(reinterpret_cast<const char*>(bytes), length);
+  if (const VariantKind kind = InPlaceTextKind(column.type); kind != VariantKind::Empty) {
+    std::string& text = cell.ResetText(kind);
+    if (wide) {
+      Utf16Codec::AppendUtf8(units, length / sizeof(SQLWCHAR), text);
+    } else {
+      AppendUtf8Text(narrow, text);
+    }
+    return;
+  }
+  cell = TextCell(number, row, column.type,
+                  wide ? Utf16Codec::ToUtf8(units, length / sizeof(SQLWCHAR)) : Utf8Text(narrow));
 }
 
 Variant OdbcCursor::TextCell(SQLUSMALLINT number, size_t row, const OdbcColumnType& type, std::string text) {

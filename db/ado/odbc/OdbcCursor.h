@@ -30,6 +30,8 @@ class OdbcCursor : public provider::Cursor {
   // released before its last row (a stopped run) leaves them: the driver
   // drops what is left with the statement.
   size_t FetchBlock(std::vector<Variant>& out, size_t maxRows) override;
+  // Text cells are written into the text of the values already in block.
+  size_t RefillBlock(std::vector<Variant>& block, size_t maxRows) override;
 
   // Rows fetched per SQLFetch call (1 in the SQLGetData mode).
   size_t RowsPerFetch() const { return m_arraySize; }
@@ -48,7 +50,11 @@ class OdbcCursor : public provider::Cursor {
   bool FetchNextRowset();
   // SQLMoreResults until no result is left; throws the first failure.
   void SkipRemainingResults();
-  Variant BoundValue(SQLUSMALLINT number, size_t row);
+  // Writes up to maxRows rows into out from position first on, re-using the
+  // values there, and drops what is left after them; returns the row count.
+  size_t FetchRows(std::vector<Variant>& out, size_t first, size_t maxRows);
+  // Sets cell to the bound cell's value; a text keeps cell's storage.
+  void BoundValue(SQLUSMALLINT number, size_t row, Variant& cell);
   Variant ReadValue(SQLUSMALLINT number);
   // row: the cell's row in the current rowset (0 when fetching one by one).
   Variant ReadLong(SQLUSMALLINT number, size_t row, const OdbcColumnType& type);

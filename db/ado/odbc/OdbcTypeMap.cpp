@@ -67,6 +67,11 @@ OdbcColumnType OdbcTypeMap::ForResultColumn(OdbcDriverFamily family, SQLSMALLINT
         ReadAsUtf8(t, OdbcTextForm::ServerDateTime, kShortTextBytes);
       } else if (EqualsIgnoreCase(typeName, "money")) {
         ReadAsUtf8(t, OdbcTextForm::ServerMoney, kShortTextBytes);
+      } else if (t.cType == SQL_C_WCHAR && (t.kind == OdbcValueKind::Text || t.kind == OdbcValueKind::Decimal)) {
+        // The server's UTF-8 as it is, without a conversion to UTF-16 and
+        // back per cell. A bound cell keeps its room: four bytes per
+        // character, more than any UTF-8 character takes.
+        t.cType = SQL_C_CHAR;
       }
       break;
     case OdbcDriverFamily::Sqlite:
