@@ -11,7 +11,6 @@
 
 #include "app/shell/TolvaneApp.h"
 #include "platform/core/ExecuteEvent.h"
-#include "platform/core/LargeAllocations.h"
 
 namespace {
 
@@ -31,7 +30,6 @@ void ScheduleScreenshot(CTolvaneApp& app) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  vantrel::platform::KeepLargeAllocationsMapped();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantrel"));
   // Every running copy shares the execute event; it exists from the start.

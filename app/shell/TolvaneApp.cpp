@@ -4,12 +4,12 @@
 
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandIds.h"
-#include "app/shell/LargeBlockPolicy.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/TolvaneDoc.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BaseFolder.h"
 #include "platform/core/ExecuteEvent.h"
+#include "platform/core/LargeAllocations.h"
 #include "platform/core/ProtectedData.h"
 #include "platform/core/SafeOpen.h"
 #include "platform/core/TemporaryJournal.h"
@@ -81,7 +81,7 @@ void CTolvaneApp::WarnAboutBlockedPaths() const {
 }
 
 bool CTolvaneApp::InitInstance() {
-  vantrel::memory::KeepLargeBlocksMapped();
+  vantrel::platform::KeepLargeAllocationsMapped();
   RemoveLeftovers();
   WarnAboutBlockedPaths();
   LoadSettings();
