@@ -6,6 +6,7 @@
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/QtTranslations.h"
 #include "app/shell/TolvaneDoc.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BaseFolder.h"
@@ -84,6 +85,10 @@ void CTolvaneApp::WarnAboutBlockedPaths() const {
 }
 
 bool CTolvaneApp::InitInstance() {
+  InstallQtTranslations();
+  // An installed copy's folder does not exist on a fresh account; the lock
+  // and journal files need it from the start.
+  vantrel::paths::EnsureFolder(m_baseFolder);
   RemoveLeftovers();
   WarnAboutBlockedPaths();
   LoadSettings();

@@ -20,6 +20,9 @@ std::optional<std::string> ShowQFileDialog(const FileChooserRequest& request) {
                        QString::fromStdString(request.initialFolder));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Qt's own chooser, whatever the desktop: it speaks the program's
+    // language through Qt's catalogues and keeps the filters as given.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (!request.overwritePrompt) {
       dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }

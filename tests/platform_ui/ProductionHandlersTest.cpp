@@ -170,8 +170,10 @@ TEST_F(ProductionHandlersTest, FolderChooserReturnsTheFolder) {
   mkdir((folder / "復元先").c_str(), 0700);
   QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
   QString title;
+  bool qtsOwnDialog = false;
   WhenShown<QFileDialog>([&](QFileDialog* dialog) {
     fileMode = dialog->fileMode();
+    qtsOwnDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
     title = dialog->windowTitle();
     dialog->selectFile(QString::fromStdString(folder / "復元先"));
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the OK button calls it
@@ -180,6 +182,7 @@ TEST_F(ProductionHandlersTest, FolderChooserReturnsTheFolder) {
             std::optional<std::string>(folder / "復元先"));
   EXPECT_EQ(fileMode, QFileDialog::Directory);
   EXPECT_EQ(title, QString::fromUtf8("復元先の選択"));
+  EXPECT_TRUE(qtsOwnDialog);  // a native chooser would not show the caption
 }
 
 TEST_F(ProductionHandlersTest, ClipboardKeepsJapaneseText) {
