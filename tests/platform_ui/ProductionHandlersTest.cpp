@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -163,6 +164,29 @@ TEST_F(ProductionHandlersTest, OpenChooserReturnsTheFileOrNothing) {
 
   WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(ui::ChooseFile(request), std::nullopt);
+}
+
+// Descriptions often carry their own patterns; they are shown as written,
+// once, while the chooser filters by the request's patterns.
+TEST_F(ProductionHandlersTest, TypeListShowsTheDescriptionsAsWritten) {
+  vantrel::test::TempFolder folder;
+  ui::FileChooserRequest request;
+  request.initialFolder = folder.Path();
+  request.filters = {{"CSV形式(*.csv)", "*.csv"}, {"すべて(*.*)", "*"}, {"SQLファイル", "*.sql"}};
+  QStringList shown;
+  QStringList filters;
+  WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+      for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    }
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
+  EXPECT_EQ(ui::ChooseFile(request), std::nullopt);
+  EXPECT_EQ(shown, QStringList({QString::fromUtf8("CSV形式(*.csv)"), QString::fromUtf8("すべて(*.*)"),
+                                QString::fromUtf8("SQLファイル")}));
+  EXPECT_EQ(filters, QStringList({QString::fromUtf8("CSV形式(*.csv) (*.csv)"), QString::fromUtf8("すべて(*.*) (*)"),
+                                  QString::fromUtf8("SQLファイル (*.sql)")}));
 }
 
 TEST_F(ProductionHandlersTest, FolderChooserReturnsTheFolder) {
