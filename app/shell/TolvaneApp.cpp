@@ -87,8 +87,9 @@ void CTolvaneApp::WarnAboutBlockedPaths() const {
 bool CTolvaneApp::InitInstance() {
   InstallQtTranslations();
   // An installed copy's folder does not exist on a fresh account; the lock
-  // and journal files need it from the start.
-  vantrel::paths::EnsureFolder(m_baseFolder);
+  // and journal files need it from the start, the SQL file choosers open in
+  // its sql folder.
+  vantrel::paths::EnsureFolder(m_baseFolder + "sql/");
   RemoveLeftovers();
   WarnAboutBlockedPaths();
   LoadSettings();

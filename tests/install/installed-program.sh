@@ -2,7 +2,7 @@
 # Installs the build into a staging prefix with `cmake --install`, checks the
 # layout, then starts the installed program on a fresh account (no VANTREL_HOME,
 # a new XDG_CONFIG_HOME and HOME) and checks where its files went: a 0700 folder
-# in the user configuration folder with the settings, journal and history in it,
+# in the user configuration folder with the settings, history and sql folder in it,
 # and nothing beside the executable. A second run with VANTREL_HOME set must
 # write there instead.
 #
@@ -61,6 +61,8 @@ base="$config/vantrel"
 for name in Vantrel.ini SQLHistory.dat; do
   [ -f "$base/$name" ] || fail "$name is not in the base folder: $(ls -A "$base")"
 done
+[ -d "$base/sql" ] || fail "no sql folder in the base folder"
+[ "$(mode_of "$base/sql")" = 700 ] || fail "sql folder mode is $(mode_of "$base/sql")"
 [ "$(ls -A "$stage/usr/bin")" = "$before" ] || fail "files appeared beside the executable: $(ls -A "$stage/usr/bin")"
 [ -z "$(ls -A "$home")" ] || fail "files appeared in HOME: $(ls -A "$home")"
 
