@@ -5,7 +5,7 @@
 // own texts are Japanese. UI thread only.
 
 // Loads Qt's Japanese catalogue from Qt's translations folder, installs it in
-// the application and makes Japanese the default locale (dates and sizes in
-// the choosers). Once per application object; later calls only report.
+// the application and makes Japanese the default locale (the times in the
+// choosers' file lists). Once per application object; later calls only report.
 // False when there is no application object or no catalogue could be loaded.
 bool InstallQtTranslations();
