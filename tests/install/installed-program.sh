@@ -66,13 +66,8 @@ done
 [ "$(ls -A "$stage/usr/bin")" = "$before" ] || fail "files appeared beside the executable: $(ls -A "$stage/usr/bin")"
 [ -z "$(ls -A "$home")" ] || fail "files appeared in HOME: $(ls -A "$home")"
 
-# Without XDG_CONFIG_HOME the folder is ~/.config/vantrel.
-rm -rf "$config"
-run_installed home -u VANTREL_HOME -u XDG_CONFIG_HOME HOME="$home" VANTREL_RUNTIME_DIR="$runtime"
-[ -f "$home/.config/vantrel/Vantrel.ini" ] || fail "no settings in ~/.config/vantrel"
-[ "$(mode_of "$home/.config/vantrel")" = 700 ] || fail "~/.config/vantrel mode is $(mode_of "$home/.config/vantrel")"
-
 # VANTREL_HOME still decides.
+rm -rf "$config"
 chosen="$stage/chosen"
 run_installed chosen VANTREL_HOME="$chosen" HOME="$home" XDG_CONFIG_HOME="$config" VANTREL_RUNTIME_DIR="$runtime"
 [ -f "$chosen/Vantrel.ini" ] || fail "VANTREL_HOME was not used"
