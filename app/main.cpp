@@ -11,6 +11,7 @@
 
 #include "app/shell/TolvaneApp.h"
 #include "platform/core/ExecuteEvent.h"
+#include "platform/ui/TerminationSignals.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void ScheduleScreenshot(CTolvaneApp& app) {
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantrel"));
+  // The installed desktop entry's name, so that a desktop finds the icon.
+  QApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel"));
   // Every running copy shares the execute event; it exists from the start.
   vantrel::platform::ExecuteEvent();
 
@@ -40,6 +43,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   ScheduleScreenshot(app);
+  vantrel::ui::CloseWindowsOnTerminationSignals();
   const int result = QApplication::exec();
   app.ExitInstance();
   return result;

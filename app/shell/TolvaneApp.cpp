@@ -5,6 +5,7 @@
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/QtTranslations.h"
 #include "app/shell/TolvaneDoc.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BaseFolder.h"
@@ -82,6 +83,11 @@ void CTolvaneApp::WarnAboutBlockedPaths() const {
 
 bool CTolvaneApp::InitInstance() {
   vantrel::platform::KeepLargeAllocationsMapped();
+  InstallQtTranslations();
+  // An installed copy's folder does not exist on a fresh account; the lock
+  // and journal files need it from the start, the SQL file choosers open in
+  // its sql folder.
+  vantrel::paths::EnsureFolder(m_baseFolder + "sql/");
   RemoveLeftovers();
   WarnAboutBlockedPaths();
   LoadSettings();

@@ -34,12 +34,13 @@ class CTolvaneApp : public vantrel::docview::CommandTarget {
   // still exists, or null.
   static CTolvaneApp* Current();
 
-  // Start-up: removes what writers killed earlier left behind (temporaries
-  // the journal records, in any folder; unheld lock files of the base
-  // folder), tells the user when something that is not a regular file sits at
-  // a lock or journal path of the program, loads the settings, creates the
-  // main frame with its views and shows it. False when the frame could not
-  // be created.
+  // Start-up: installs Qt's Japanese texts, creates the base folder and its
+  // sql folder (0700) when missing, removes what writers killed earlier left
+  // behind (temporaries the journal records, in any folder; unheld lock files
+  // of the base folder), tells the user when something that is not a regular
+  // file sits at a lock or journal path of the program, loads the settings,
+  // creates the main frame with its views and shows it. False when the frame
+  // could not be created.
   bool InitInstance();
   // The main frame from InitInstance until ExitInstance, or null.
   CMainFrame* MainFrame() const { return m_mainFrame.get(); }

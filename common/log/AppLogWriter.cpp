@@ -33,6 +33,27 @@ std::string ReadExecutableFolder() {
   return path;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// An installation keeps the libraries in <prefix>/lib/vantrel/ beside <prefix>/bin/.
+bool IsInstallationBin(const std::string& folder) {
+  return folder.ends_with("/bin/") && IsFolder(folder + "../lib/vantrel/");
+}
+
+// $XDG_CONFIG_HOME/vantrel/ when it is absolute, else ~/.config/vantrel/.
+std::string UserConfigFolder() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
+    std::string folder = xdg;
+    if (folder.back() != '/') folder += '/';
+    return folder + "vantrel/";
+  }
+  const char* home = std::getenv("HOME");
+  return (home != nullptr && *home != '\0' ? std::string(home) + "/" : std::string()) + ".config/vantrel/";
+}
+
 // The text as it reaches the disk: a lone LF becomes CR LF, the way a
 // text-mode stream writes it; an existing CR LF stays as it is.
 void AppendWithCrLf(std::string& line, std::string_view text) {
@@ -126,17 +147,22 @@ std::string ExecutableFolder() {
 }
 
 std::string LogFolder() {
+  // The base-folder rule of vantrel::paths::ResolveBaseFolder, repeated here
+  // because this writer sits below that layer and links nothing.
   std::string base;
   if (const char* home = std::getenv("VANTREL_HOME"); home != nullptr && *home != '\0') {
     base = home;
-    if (base.back() != '/') {
-      base += '/';
-    }
   } else {
     base = ExecutableFolder();
+    if (!base.empty() && (::access(base.c_str(), W_OK) != 0 || IsInstallationBin(base))) {
+      base = UserConfigFolder();
+    }
   }
   if (base.empty()) {
     return {};
+  }
+  if (base.back() != '/') {
+    base += '/';
   }
   return base + "Log/";
 }

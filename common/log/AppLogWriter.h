@@ -42,8 +42,10 @@ void WriteExceptionLog(const char* text) noexcept;
 // Folder of the running executable, from /proc/self/exe, ending with '/';
 // empty when it cannot be read.
 std::string ExecutableFolder();
-// "<VANTREL_HOME or the executable's folder>/Log/" (with a trailing '/');
-// empty when neither is known, and then nothing is logged.
+// "<base folder>/Log/" (with a trailing '/'): VANTREL_HOME, else the
+// executable's folder of a portable copy, else the user configuration folder
+// (~/.config/vantrel/) of an installed one. Empty when nothing is known, and
+// then nothing is logged.
 std::string LogFolder();
 
 }  // namespace vantrel::applog

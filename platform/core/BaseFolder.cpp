@@ -40,11 +40,16 @@ bool IsWritableFolder(const std::string& folder) {
   return !folder.empty() && IsFolder(folder) && access(folder.c_str(), W_OK) == 0;
 }
 
+bool IsInstalledExecutableFolder(const std::string& executableFolder) {
+  return executableFolder.ends_with("/bin/") && IsFolder(executableFolder + kInstalledLibraryFolder);
+}
+
 BaseFolderInputs CurrentBaseFolderInputs() {
   BaseFolderInputs inputs;
   inputs.vantrelHome = Environment("VANTREL_HOME");
   inputs.executableFolder = ExecutableFolder();
   inputs.executableFolderWritable = IsWritableFolder(inputs.executableFolder);
+  inputs.installedCopy = IsInstalledExecutableFolder(inputs.executableFolder);
   inputs.xdgConfigHome = Environment("XDG_CONFIG_HOME");
   inputs.userHome = Environment("HOME");
   if (inputs.userHome.empty()) inputs.userHome = PasswordDatabaseHome();
@@ -63,7 +68,7 @@ std::string ResolveUserConfigFolder(const BaseFolderInputs& inputs) {
 
 std::string ResolveBaseFolder(const BaseFolderInputs& inputs) {
   if (!inputs.vantrelHome.empty()) return WithTrailingSlash(inputs.vantrelHome);
-  if (!inputs.executableFolder.empty() && inputs.executableFolderWritable) {
+  if (!inputs.executableFolder.empty() && inputs.executableFolderWritable && !inputs.installedCopy) {
     return WithTrailingSlash(inputs.executableFolder);
   }
   return ResolveUserConfigFolder(inputs);

@@ -15,7 +15,16 @@ struct BaseFolderInputs {
   bool executableFolderWritable = false;
   std::string xdgConfigHome;       // $XDG_CONFIG_HOME, empty when unset
   std::string userHome;            // $HOME or the password database's home
+  bool installedCopy = false;      // the executable sits in an installation's bin/ folder
 };
+
+// Where an installation keeps the program's own libraries, relative to the
+// folder of the executable. A portable copy keeps them beside the executable.
+inline constexpr const char* kInstalledLibraryFolder = "../lib/vantrel/";
+
+// True when executableFolder (with trailing '/') is the bin/ folder of an
+// installation: its libraries live in kInstalledLibraryFolder.
+bool IsInstalledExecutableFolder(const std::string& executableFolder);
 
 // True when files can be created in folder (access(W_OK); permission bits do
 // not bind root, a read-only mount does).
@@ -26,8 +35,9 @@ bool IsWritableFolder(const std::string& folder);
 BaseFolderInputs CurrentBaseFolderInputs();
 
 // The rule: VANTREL_HOME when set; else the executable's folder when it is
-// writable (a portable copy); else the user configuration folder (an
-// installed copy). Always ends with '/'.
+// writable and not an installation's (a portable copy); else the user
+// configuration folder (an installed copy: root may write into /usr/bin, but
+// the program's files do not belong there). Always ends with '/'.
 std::string ResolveBaseFolder(const BaseFolderInputs& inputs);
 
 // $XDG_CONFIG_HOME/vantrel/ (a relative XDG_CONFIG_HOME is ignored, as the

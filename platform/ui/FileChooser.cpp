@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "platform/ui/FileListProxy.h"
 #include "platform/ui/HandlerSlot.h"
 #include "platform/ui/UiThread.h"
 
@@ -34,6 +35,13 @@ std::optional<std::string> ShowQFileDialog(const FileChooserRequest& request) {
     QFileDialog dialog(request.parent, QString::fromStdString(request.title), ExistingFolder(request.initialFolder));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Qt's own chooser, whatever the desktop: it speaks the program's
+    // language through Qt's catalogues and keeps the filters as given.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The type list shows each description as written ("CSV形式(*.csv)"); the
+    // patterns Qt filters by are still ours.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setProxyModel(new FileListProxy(&dialog));
     if (!request.overwritePrompt) {
       dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/ui/FileListProxy.h"
 #include "platform/ui/HandlerSlot.h"
 #include "platform/ui/UiThread.h"
 
@@ -17,9 +18,12 @@ std::optional<std::string> ShowFolderDialog(const FolderChooserRequest& request)
                        QString::fromStdString(request.initialFolder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Qt's own chooser: translated, and it shows the caption below.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileListProxy(&dialog));
     if (!request.caption.empty()) {
       // The chooser has no prompt line of its own; the label of its folder
-      // field is the nearest place (native choosers may not show it).
+      // field is the nearest place.
       dialog.setLabelText(QFileDialog::LookIn, QString::fromStdString(request.caption));
     }
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

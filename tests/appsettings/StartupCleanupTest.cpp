@@ -149,4 +149,19 @@ TEST_F(StartupCleanupTest, FifosAtLockPathsNeverBlock) {
   EXPECT_EQ(saved.m_user, "保存されたユーザー");
 }
 
+// A fresh account has no base folder yet: the start makes it, and its sql
+// folder, private to the user, and the end of the run saves into it.
+TEST_F(StartupCleanupTest, StartCreatesAPrivateBaseFolder) {
+  const std::string base = m_home / "fresh/vantrel";
+  m_environment.Set("VANTREL_HOME", base);
+  StartAndExit();
+  for (const std::string& folder : {m_home / "fresh", base, base + "/sql"}) {
+    struct stat info {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+  }
+  EXPECT_TRUE(Exists(base + "/Vantrel.ini"));
+}
+
 }  // namespace

@@ -24,6 +24,16 @@ using vantrel::applog::LibrarySwitches;
 
 namespace {
 
+// A copy of this program started with VANTREL_TEST_PRINT_LOG_FOLDER set only
+// prints the log folder it would use: that is how a copy in an installation's
+// layout is looked at.
+[[maybe_unused]] const bool g_printOnly = [] {
+  if (std::getenv("VANTREL_TEST_PRINT_LOG_FOLDER") == nullptr) return false;
+  std::fputs(vantrel::applog::LogFolder().c_str(), stdout);
+  std::fflush(stdout);
+  std::_Exit(0);
+}();
+
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -93,6 +103,39 @@ TEST_F(AppLogWriterTest, ExecutableFolderHoldsThisProgram) {
 
   unsetenv("VANTREL_HOME");
   EXPECT_EQ(vantrel::applog::LogFolder(), folder + "Log/");
+}
+
+// A copy in <prefix>/bin with its libraries in <prefix>/lib/vantrel is an
+// installed one: it logs into the user configuration folder, even when (as
+// for root) it could write beside itself, unless VANTREL_HOME says otherwise.
+TEST_F(AppLogWriterTest, InstalledCopyLogsIntoTheUserConfigFolder) {
+  const fs::path prefix = m_home / "usr";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "lib/vantrel");
+  const fs::path copy = prefix / "bin" / program_invocation_short_name;
+  fs::copy_file(vantrel::applog::ExecutableFolder() + program_invocation_short_name, copy);
+  const std::string config = (m_home / "config").string();
+
+  struct Case {
+    const char* name;
+    std::string environment;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"xdg", "env -u VANTREL_HOME XDG_CONFIG_HOME=" + config, config + "/vantrel/Log/"},
+      {"home", "env -u VANTREL_HOME -u XDG_CONFIG_HOME HOME=" + m_home.string(), m_home.string() + "/.config/vantrel/Log/"},
+      {"vantrel home", "env VANTREL_HOME=" + config + " XDG_CONFIG_HOME=/elsewhere", config + "/Log/"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = c.environment + " VANTREL_TEST_PRINT_LOG_FOLDER=1 " + copy.string();
+    FILE* output = ::popen(command.c_str(), "r");
+    ASSERT_NE(output, nullptr) << c.name;
+    std::string printed;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, output) != nullptr) printed += buffer;
+    EXPECT_EQ(::pclose(output), 0) << c.name;
+    EXPECT_EQ(printed, c.expected) << c.name;
+  }
 }
 
 // A line needs the writer switch and the switch of its own log.

@@ -35,6 +35,8 @@ TEST(BaseFolderTest, Rule) {
       {"read-only executable folder, no xdg", {"", "/usr/bin/", false, "", "/home/u"}, "/home/u/.config/vantrel/"},
       {"relative xdg is ignored", {"", "/usr/bin/", false, "cfg", "/home/u"}, "/home/u/.config/vantrel/"},
       {"unknown executable folder", {"", "", true, "/cfg", "/home/u"}, "/cfg/vantrel/"},
+      {"installed, bin writable for root", {"", "/usr/bin/", true, "/cfg", "/home/u", true}, "/cfg/vantrel/"},
+      {"installed, home still wins", {"/opt/portable", "/usr/bin/", true, "/cfg", "/home/u", true}, "/opt/portable/"},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolveBaseFolder(c.inputs), c.expected) << c.name;
 }
@@ -72,6 +74,29 @@ TEST(BaseFolderTest, WritabilityOfTheExecutableFolder) {
   if (geteuid() != 0) {
     EXPECT_FALSE(IsWritableFolder(readOnly + "/"));
   }
+}
+
+// An installation is told from a portable copy by where its libraries are,
+// not by whether its folder can be written.
+TEST(BaseFolderTest, InstalledExecutableFolder) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder / "usr/bin");
+  std::filesystem::create_directories(folder / "usr/lib/vantrel");
+  std::filesystem::create_directories(folder / "portable/bin");
+  std::filesystem::create_directories(folder / "other/lib/vantrel");
+  std::filesystem::create_directories(folder / "other/tools");
+  struct Case {
+    std::string folder;
+    bool installed;
+  };
+  const Case cases[] = {
+      {folder / "usr/bin/", true},
+      {folder / "portable/bin/", false},  // no private library folder
+      {folder / "other/tools/", false},   // not a bin/ folder
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsInstalledExecutableFolder(c.folder), c.installed) << c.folder;
+  EXPECT_FALSE(CurrentBaseFolderInputs().installedCopy);  // the build folder is a portable copy
 }
 
 TEST(BaseFolderTest, EnsureBaseFolderCreatesMissingFoldersPrivate) {

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -187,13 +188,38 @@ TEST_F(ProductionHandlersTest, ChooserOfAFolderNotThereYetStartsInItsParentWithN
   }
 }
 
+// Descriptions often carry their own patterns; they are shown as written,
+// once, while the chooser filters by the request's patterns.
+TEST_F(ProductionHandlersTest, TypeListShowsTheDescriptionsAsWritten) {
+  vantrel::test::TempFolder folder;
+  ui::FileChooserRequest request;
+  request.initialFolder = folder.Path();
+  request.filters = {{"CSV形式(*.csv)", "*.csv"}, {"すべて(*.*)", "*"}, {"SQLファイル", "*.sql"}};
+  QStringList shown;
+  QStringList filters;
+  WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+      for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    }
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
+  EXPECT_EQ(ui::ChooseFile(request), std::nullopt);
+  EXPECT_EQ(shown, QStringList({QString::fromUtf8("CSV形式(*.csv)"), QString::fromUtf8("すべて(*.*)"),
+                                QString::fromUtf8("SQLファイル")}));
+  EXPECT_EQ(filters, QStringList({QString::fromUtf8("CSV形式(*.csv) (*.csv)"), QString::fromUtf8("すべて(*.*) (*)"),
+                                  QString::fromUtf8("SQLファイル (*.sql)")}));
+}
+
 TEST_F(ProductionHandlersTest, FolderChooserReturnsTheFolder) {
   vantrel::test::TempFolder folder;
   mkdir((folder / "復元先").c_str(), 0700);
   QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
   QString title;
+  bool qtsOwnDialog = false;
   WhenShown<QFileDialog>([&](QFileDialog* dialog) {
     fileMode = dialog->fileMode();
+    qtsOwnDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
     title = dialog->windowTitle();
     dialog->selectFile(QString::fromStdString(folder / "復元先"));
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the OK button calls it
@@ -202,6 +228,7 @@ TEST_F(ProductionHandlersTest, FolderChooserReturnsTheFolder) {
             std::optional<std::string>(folder / "復元先"));
   EXPECT_EQ(fileMode, QFileDialog::Directory);
   EXPECT_EQ(title, QString::fromUtf8("復元先の選択"));
+  EXPECT_TRUE(qtsOwnDialog);  // a native chooser would not show the caption
 }
 
 TEST_F(ProductionHandlersTest, ClipboardKeepsJapaneseText) {
