@@ -66,7 +66,7 @@ class CResultFindBar : public QWidget {
 
  private:
   void Find(bool forward);
-  void ContinueFind(std::chrono::milliseconds slice = std::chrono::milliseconds(20));
+  void ContinueFind(std::chrono::milliseconds slice = std::chrono::milliseconds(8));
   void ShowNote(const std::string& text);
 
   CMarkListCtrl* m_list;
