@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/browser/ExportDisplay.h"
 #include "app/browser/ObjectTreeCtrl.h"
 #include "app/browser/TableExport.h"
 #include "app/browser/TableExportJob.h"
@@ -134,8 +135,5 @@ class CTolvaneView : public QWidget, public vantrel::docview::View {
   QTreeWidgetItem* m_hProcedures = nullptr;
   QTreeWidgetItem* m_hSqlFiles = nullptr;
   CTableExportJob m_export;
-  // Escape in the window stops the export while one runs.
-  std::unique_ptr<QObject> m_exportEscape;
-  // Where the focus was when the export locked the panes.
-  QPointer<QWidget> m_focusBeforeExport;
+  ExportDisplay m_exportDisplay;
 };

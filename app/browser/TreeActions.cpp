@@ -7,10 +7,9 @@
 
 #include <unistd.h>
 
-#include <QApplication>
 #include <QTreeWidget>
 
-#include "app/browser/ExportEscapeFilter.h"
+#include "app/browser/ExportDisplay.h"
 #include "app/browser/ExportPrompts.h"
 #include "app/browser/ObjectNames.h"
 #include "app/browser/ObjectTreeCtrl.h"
@@ -19,7 +18,6 @@
 #include "app/shell/FrameServices.h"
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
-#include "controls/ProgressStatusBar.h"
 #include "db/AdoDatabase.h"
 #include "db/ado/Recordset.h"
 #include "kormlib/DebugSupport.h"
@@ -55,15 +53,7 @@ void CTolvaneView::ExportTable(ExportFormat format) {
     frame->AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, error).c_str());
     return;
   }
-  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) {
-    statusBar->SetRange32(0, 0);
-    statusBar->ShowProgressBar(0);
-  }
-  frame->SetStatusMessage(ExportProgressText(0).c_str());
-  m_focusBeforeExport = QApplication::focusWidget();
-  m_exportEscape = std::make_unique<ExportEscapeFilter>(frame->Window(), [this] { StopExport(); });
-  // The frame is busy from here: the panes lock and the session's commands go.
-  frame->UpdateCommandStates();
+  m_exportDisplay.Begin(*frame, [this] { StopExport(); });
 }
 
 void CTolvaneView::StopExport() {
@@ -74,22 +64,14 @@ void CTolvaneView::StopExport() {
 
 bool CTolvaneView::EndExport(CWorkerThread::Clock::time_point deadline) {
   if (!m_export.IsRunning()) return true;
-  m_exportEscape.reset();
+  m_exportDisplay.StopListening();
   return m_export.End(deadline);
 }
 
 void CTolvaneView::OnExportEnd(const CTableExportJob::Outcome& outcome, const std::string& path) {
-  m_exportEscape.reset();
   FrameServices* frame = Frame();
+  m_exportDisplay.End(frame);
   if (frame == nullptr) return;
-  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) statusBar->ShowProgressBar(-1);
-  frame->SetStatusMessage("");
-  // The panes unlock before the focus goes back to where it was.
-  frame->UpdateCommandStates();
-  if (m_focusBeforeExport != nullptr && m_focusBeforeExport->isEnabled()) {
-    m_focusBeforeExport->setFocus(Qt::OtherFocusReason);
-  }
-  m_focusBeforeExport = nullptr;
   if (outcome.sessionGivenUp) {
     frame->OnSqlRunAbandoned(kExportStopUnansweredText, nullptr);
   } else if (outcome.stopped) {

@@ -13,7 +13,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "app/browser/ExportEscapeFilter.h"
+#include "app/browser/ExportDisplay.h"
 #include "app/browser/ExportPrompts.h"
 #include "app/execution/MarkListCtrl.h"
 #include "app/execution/ResultExport.h"
@@ -26,7 +26,6 @@
 #include "app/shell/StringResources.h"
 #include "app/shell/TolvaneApp.h"
 #include "app/workspace/CompletionNames.h"
-#include "controls/ProgressStatusBar.h"
 #include "db/AdoDatabase.h"
 #include "db/ado/DataTypes.h"
 #include "platform/ui/Clipboard.h"
@@ -464,15 +463,7 @@ void CResultView::ExportResult(ExportFormat format) {
     frame->AddLog(FormatStringResource(IDS_THREAD_CREATE_FAILED_DETAIL, error).c_str());
     return;
   }
-  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) {
-    statusBar->SetRange32(0, 0);
-    statusBar->ShowProgressBar(0);
-  }
-  frame->SetStatusMessage(ExportProgressText(0).c_str());
-  m_focusBeforeExport = QApplication::focusWidget();
-  m_exportEscape = std::make_unique<ExportEscapeFilter>(frame->Window(), [this] { StopExport(); });
-  // The frame is busy from here: the panes lock and the session's commands go.
-  frame->UpdateCommandStates();
+  m_exportDisplay.Begin(*frame, [this] { StopExport(); });
 }
 
 void CResultView::StopExport() {
@@ -487,19 +478,7 @@ void CResultView::EndExport() {
   EndExportDisplay();
 }
 
-void CResultView::EndExportDisplay() {
-  m_exportEscape.reset();
-  FrameServices* frame = FrameServices::FromWidget(this);
-  if (frame == nullptr) return;
-  if (CProgressStatusBar* statusBar = frame->ProgressStatusBar()) statusBar->ShowProgressBar(-1);
-  frame->SetStatusMessage("");
-  // The panes unlock before the focus goes back to where it was.
-  frame->UpdateCommandStates();
-  if (m_focusBeforeExport != nullptr && m_focusBeforeExport->isEnabled()) {
-    m_focusBeforeExport->setFocus(Qt::OtherFocusReason);
-  }
-  m_focusBeforeExport = nullptr;
-}
+void CResultView::EndExportDisplay() { m_exportDisplay.End(FrameServices::FromWidget(this)); }
 
 void CResultView::OnExportEnd(const CTableExportJob::Outcome& outcome, const std::string& path) {
   EndExportDisplay();

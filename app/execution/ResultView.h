@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/browser/ExportDisplay.h"
 #include "app/browser/TableExport.h"
 #include "app/browser/TableExportJob.h"
 #include "app/execution/MarkListCtrl.h"
@@ -198,8 +199,7 @@ class CResultView : public QWidget, public vantrel::docview::View {
   std::vector<int> m_columnTypes;
   bool m_hasResult = false;
   CTableExportJob m_export;
-  std::unique_ptr<QObject> m_exportEscape;
-  QPointer<QWidget> m_focusBeforeExport;
+  ExportDisplay m_exportDisplay;
   CWorkerThread m_hExecThread;
   std::shared_ptr<SQLEXECTHREADPARAM> m_pExecParam;
   std::shared_ptr<CLastSelect> m_strLastSelect;
