@@ -43,6 +43,7 @@
 #include "app/shell/TolvaneDoc.h"
 #include "bench/BenchRows.h"
 #include "bench/EventLoopGap.h"
+#include "bench/ExportBenchSupport.h"
 #include "bench/ProcStatus.h"
 #include "db/AdoDatabase.h"
 #include "platform/docview/CommandRouter.h"
@@ -50,52 +51,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::LoadAverage;
+using bench::Millis;
+using bench::Seconds;
+using bench::WaitUntil;
 using bench::Mib;
 using bench::StatusBytes;
 
 const char* const kQuery = "SELECT a, b, c, d, e, f FROM bench_rows";
-
-std::string LoadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return "[load " + one + " " + five + " " + fifteen + "]";
-}
-
-// Runs the event loop as the program does, sleeping until the next event,
-// until done holds or limit passes.
-template <typename Done>
-bool WaitUntil(Done done, std::chrono::minutes limit) {
-  const Clock::time_point end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-double Millis(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double TimeSqlite3Csv(const std::string& file, const std::string& output) {
-  std::fflush(stdout);
-  const Clock::time_point start = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (std::freopen(output.c_str(), "w", stdout) == nullptr) _exit(127);
-    execlp("sqlite3", "sqlite3", "-csv", file.c_str(), kQuery, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    bench::Fail("sqlite3 -csv failed (is the sqlite3 shell installed?)");
-  }
-  return Seconds(start);
-}
 
 // Triggers the context menu entry with text, as a right click and a choice do.
 void ChooseEntry(CResultView& view, const char* text) {
@@ -127,8 +91,8 @@ int main(int argc, char** argv) {
   bench::CreateSqlite(rowsFile, rows);
 
   const std::string peerCsv = (base / "peer.csv").string();
-  TimeSqlite3Csv(rowsFile, peerCsv);  // the file in the page cache for both
-  const double peerSeconds = TimeSqlite3Csv(rowsFile, peerCsv);
+  bench::TimeSqlite3Csv(rowsFile, kQuery, peerCsv);  // the file in the page cache for both
+  const double peerSeconds = bench::TimeSqlite3Csv(rowsFile, kQuery, peerCsv);
   std::printf("sqlite3 -csv > out.csv          %8.3f s   %.1f MiB %s\n", peerSeconds,
               Mib(static_cast<long long>(std::filesystem::file_size(peerCsv))), LoadAverage().c_str());
   std::filesystem::remove(peerCsv);
