@@ -12,7 +12,9 @@
 // `sqlite3 -csv FILE "QUERY" > /dev/null` on the same file and query.
 // Usage: result_run_bench [rows] (default 1000000). PostgreSQL from
 // VANTREL_PG_ODBC (scripts/pg-test-server start DIR; source DIR/env); without
-// it only the SQLite run is made.
+// it only the SQLite run is made. With VANTREL_BENCH_GAPS=MS, every gap of a
+// run over MS (default 30) ms is printed with its start and end on the
+// monotonic clock.
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -163,13 +165,24 @@ RunFigures Run(CMainFrame& frame) {
   double longestCpu = 0;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
+  const char* const traceSetting = std::getenv("VANTREL_BENCH_GAPS");
+  const bool traceGaps = traceSetting != nullptr;
+  const double traceFromMs = traceGaps && std::atof(traceSetting) > 0 ? std::atof(traceSetting) : 30;
   Clock::time_point firstRows{};
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const Clock::time_point now = Clock::now();
     const double cpu = ThreadCpuMs();
     if (firstRows == Clock::time_point{} && view->List()->GetItemCount() > 0) firstRows = now;
-    longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+    const double gapMs = std::chrono::duration<double, std::milli>(now - lastTick).count();
+    longestGap = std::max(longestGap, gapMs);
     longestCpu = std::max(longestCpu, cpu - lastTickCpu);
+    // The monotonic clock perf can stamp its samples with (perf record -k
+    // CLOCK_MONOTONIC), to match them to a gap.
+    if (traceGaps && gapMs > traceFromMs) {
+      std::printf("  gap %.1f ms (%.1f ms processor) from %.6f to %.6f s\n", gapMs, cpu - lastTickCpu,
+                  std::chrono::duration<double>(lastTick.time_since_epoch()).count(),
+                  std::chrono::duration<double>(now.time_since_epoch()).count());
+    }
     lastTick = now;
     lastTickCpu = cpu;
   });
@@ -189,6 +202,10 @@ RunFigures Run(CMainFrame& frame) {
   if (!completed) bench::Fail("the run did not complete: " + log->toPlainText().toStdString());
   while (view->IsExecThreadHeld()) QApplication::processEvents(QEventLoop::AllEvents, 5);
 
+  if (traceGaps) {
+    std::printf("  run from %.6f to %.6f s\n", std::chrono::duration<double>(start.time_since_epoch()).count(),
+                std::chrono::duration<double>(end.time_since_epoch()).count());
+  }
   RunFigures figures;
   figures.pageFaults = MinorPageFaults() - faultsBefore;
   figures.seconds = std::chrono::duration<double>(end - start).count();
@@ -261,10 +278,20 @@ void MeasureCopy(CMainFrame& frame) {
   double longestGap = 0;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
+  const bool traceGaps = std::getenv("VANTREL_BENCH_GAPS") != nullptr;
+  double lastTickCpu = ThreadCpuMs();
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const Clock::time_point now = Clock::now();
-    longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+    const double gapMs = std::chrono::duration<double, std::milli>(now - lastTick).count();
+    const double cpu = ThreadCpuMs();
+    longestGap = std::max(longestGap, gapMs);
+    if (traceGaps && gapMs > 30) {
+      std::printf("  copy gap %.1f ms (%.1f ms processor) from %.6f to %.6f s\n", gapMs, cpu - lastTickCpu,
+                  std::chrono::duration<double>(lastTick.time_since_epoch()).count(),
+                  std::chrono::duration<double>(now.time_since_epoch()).count());
+    }
     lastTick = now;
+    lastTickCpu = cpu;
   });
   ticker.start(1);
   const Clock::time_point start = Clock::now();

@@ -83,6 +83,10 @@ QHeaderView* ColumnHeader(QAbstractItemView* list) {
   if (auto* tree = qobject_cast<QTreeView*>(list)) {
     return tree->header();
   }
+  // Any other list with a column header keeps it as a child of its own.
+  for (auto* header : list->findChildren<QHeaderView*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (header->orientation() == Qt::Horizontal) return header;
+  }
   return nullptr;
 }
 

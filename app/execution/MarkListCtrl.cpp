@@ -1,12 +1,16 @@
 #include "app/execution/MarkListCtrl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
-#include <QAccessible>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -75,67 +79,342 @@ class MarkDelegate final : public QStyledItemDelegate {
 
 }  // namespace
 
-CMarkListCtrl::CMarkListCtrl(QWidget* parent) : QTableView(parent), m_model(new CMarkListModel(this)) {
+CMarkListCtrl::CMarkListCtrl(QWidget* parent)
+    : QAbstractItemView(parent), m_model(new CMarkListModel(this)), m_header(new QHeaderView(Qt::Horizontal, this)) {
+  m_rowHeight = fontMetrics().height() + 6;
+  // The header is a view of its own on the same model. It keeps the empty
+  // selection it gets with the model: asked whether a column is selected,
+  // the list's selection would answer by walking the rows.
+  m_header->setSectionsClickable(true);  // clicks are taken, they never sort
+  m_header->setSortIndicatorShown(false);
+  m_header->setHighlightSections(false);
+  m_header->setStretchLastSection(false);
+  m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_header->setFocusPolicy(Qt::NoFocus);
+  connect(m_header, &QHeaderView::sectionResized, this, &CMarkListCtrl::Relayout);
+  connect(m_header, &QHeaderView::sectionCountChanged, this, &CMarkListCtrl::Relayout);
+  connect(m_header, &QHeaderView::geometriesChanged, this, [this] { updateGeometries(); });
+
   setModel(m_model);
   setItemDelegate(new MarkDelegate(this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTabKeyNavigation(false);
-  setShowGrid(true);
-  setWordWrap(false);
-  setSortingEnabled(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-
-  QHeaderView* header = horizontalHeader();
-  header->setSectionsClickable(true);  // clicks are taken, they never sort
-  header->setSortIndicatorShown(false);
-  header->setHighlightSections(false);
-  header->setStretchLastSection(false);
-  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-  // A list has no row numbers. One fixed row height means the view never asks
-  // a row for its size, which keeps a million rows cheap to lay out.
-  QHeaderView* rows = verticalHeader();
-  rows->hide();
-  rows->setSectionResizeMode(QHeaderView::Fixed);
-  rows->setDefaultSectionSize(fontMetrics().height() + 6);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-CMarkListCtrl::~CMarkListCtrl() = default;
-
-void CMarkListCtrl::setSelectionModel(QItemSelectionModel* selectionModel) {
-  QTableView::setSelectionModel(selectionModel);
-  // To paint a section the header asks whether its column is selected, and
-  // the selection model answers that by walking the rows: with a million
-  // rows selected every repaint of the header would take a good part of a
-  // second. The header never shows the selection (no highlighted sections),
-  // so it is given a selection of its own that stays empty.
-  QHeaderView* header = horizontalHeader();
-  if (header == nullptr || header->model() == nullptr) return;
-  QItemSelectionModel* old = m_headerSelection;
-  m_headerSelection = new QItemSelectionModel(header->model(), this);
-  header->setSelectionModel(m_headerSelection);
-  delete old;
+CMarkListCtrl::~CMarkListCtrl() {
+  // The base classes still hide and delete the header and the model, whose
+  // signals would otherwise reach this part of the object after it is gone.
+  disconnect(m_header, nullptr, this, nullptr);
+  for (const QMetaObject::Connection& connection : m_rowConnections) disconnect(connection);
 }
 
-void CMarkListCtrl::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-  if (!QAccessible::isActive()) {
-    QTableView::selectionChanged(selected, deselected);
+void CMarkListCtrl::setModel(QAbstractItemModel* model) {
+  QAbstractItemView::setModel(model);
+  m_header->setModel(model);
+  ConnectRows(model);
+  Relayout();
+}
+
+void CMarkListCtrl::ConnectRows(QAbstractItemModel* model) {
+  for (const QMetaObject::Connection& connection : m_rowConnections) disconnect(connection);
+  m_rowConnections.clear();
+  if (model == nullptr) return;
+  // The base view only moves its editors when rows come and go.
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    m_rowConnections.push_back(connect(model, signal, this, &CMarkListCtrl::Relayout));
+  }
+  m_rowConnections.push_back(connect(model, &QAbstractItemModel::modelReset, this, &CMarkListCtrl::Relayout));
+  m_rowConnections.push_back(connect(model, &QAbstractItemModel::layoutChanged, this, &CMarkListCtrl::Relayout));
+}
+
+void CMarkListCtrl::Relayout() {
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+int CMarkListCtrl::columnWidth(int column) const { return m_header->sectionSize(column); }
+
+void CMarkListCtrl::setColumnWidth(int column, int width) { m_header->resizeSection(column, width); }
+
+void CMarkListCtrl::setShowGrid(bool show) {
+  if (m_showGrid == show) return;
+  m_showGrid = show;
+  viewport()->update();
+}
+
+void CMarkListCtrl::SetRowHeight(int height) {
+  if (height <= 0 || height == m_rowHeight) return;
+  m_rowHeight = height;
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+int CMarkListCtrl::rowAt(int y) const {
+  const long long row = (static_cast<long long>(y) + verticalOffset()) / m_rowHeight;
+  if (y + verticalOffset() < 0 || row >= model()->rowCount()) return -1;
+  return static_cast<int>(row);
+}
+
+int CMarkListCtrl::columnAt(int x) const { return m_header->logicalIndexAt(x); }
+
+std::pair<int, int> CMarkListCtrl::RowsBetween(int top, int bottom) const {
+  const int rows = model()->rowCount();
+  const long long offset = verticalOffset();
+  const long long first = std::max<long long>(0, (top + offset) / m_rowHeight);
+  const long long last = std::min<long long>(rows - 1, (bottom + offset) / m_rowHeight);
+  return {static_cast<int>(first), static_cast<int>(last)};
+}
+
+QRect CMarkListCtrl::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != model()) return {};
+  const long long y = static_cast<long long>(index.row()) * m_rowHeight - verticalOffset();
+  if (y < std::numeric_limits<int>::min() || y > std::numeric_limits<int>::max()) return {};
+  // Inside the grid lines, which belong to no cell.
+  const int grid = m_showGrid ? 1 : 0;
+  return QRect(m_header->sectionViewportPosition(index.column()), static_cast<int>(y),
+               m_header->sectionSize(index.column()) - grid, m_rowHeight - grid);
+}
+
+QModelIndex CMarkListCtrl::indexAt(const QPoint& point) const {
+  const int row = rowAt(point.y());
+  const int column = columnAt(point.x());
+  if (row < 0 || column < 0) return {};
+  return model()->index(row, column);
+}
+
+void CMarkListCtrl::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid() || index.model() != model()) return;
+  // The ranges may not have caught up with rows just announced.
+  UpdateScrollBars();
+  const long long top = static_cast<long long>(index.row()) * m_rowHeight;
+  const long long height = viewport()->height();
+  const long long offset = verticalOffset();
+  long long target = offset;
+  switch (hint) {
+    case PositionAtTop:
+      target = top;
+      break;
+    case PositionAtBottom:
+      target = top + m_rowHeight - height;
+      break;
+    case PositionAtCenter:
+      target = top - (height - m_rowHeight) / 2;
+      break;
+    case EnsureVisible:
+      if (top < offset) {
+        target = top;
+      } else if (top + m_rowHeight > offset + height) {
+        target = top + m_rowHeight - height;
+      }
+      break;
+  }
+  verticalScrollBar()->setValue(static_cast<int>(std::clamp<long long>(target, 0, verticalScrollBar()->maximum())));
+
+  const int left = m_header->sectionPosition(index.column());
+  const int width = m_header->sectionSize(index.column());
+  const int shown = viewport()->width();
+  const int x = horizontalScrollBar()->value();
+  if (left < x || width > shown) {
+    horizontalScrollBar()->setValue(left);
+  } else if (left + width > x + shown) {
+    horizontalScrollBar()->setValue(left + width - shown);
+  }
+  viewport()->update();
+}
+
+void CMarkListCtrl::keyboardSearch(const QString& search) {
+  // The base searches the model row by row from the current row: in a huge
+  // result a letter without a match would read every cell.
+  if (model()->rowCount() <= kKeyboardSearchRows) QAbstractItemView::keyboardSearch(search);
+}
+
+QModelIndex CMarkListCtrl::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  const int rows = model()->rowCount();
+  const int columns = model()->columnCount();
+  if (rows == 0 || columns == 0) return {};
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return model()->index(0, 0);
+  int row = current.row();
+  int visual = m_header->visualIndex(current.column());
+  const int page = std::max(1, viewport()->height() / m_rowHeight);
+  switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+      --row;
+      break;
+    case MoveDown:
+    case MoveNext:
+      ++row;
+      break;
+    case MoveLeft:
+      --visual;
+      break;
+    case MoveRight:
+      ++visual;
+      break;
+    case MovePageUp:
+      row -= page;
+      break;
+    case MovePageDown:
+      row += page;
+      break;
+    case MoveHome:
+      visual = 0;
+      if (modifiers & Qt::ControlModifier) row = 0;
+      break;
+    case MoveEnd:
+      visual = columns - 1;
+      if (modifiers & Qt::ControlModifier) row = rows - 1;
+      break;
+  }
+  row = std::clamp(row, 0, rows - 1);
+  visual = std::clamp(visual, 0, columns - 1);
+  return model()->index(row, m_header->logicalIndex(visual));
+}
+
+int CMarkListCtrl::horizontalOffset() const { return m_header->offset(); }
+
+int CMarkListCtrl::verticalOffset() const { return verticalScrollBar()->value(); }
+
+void CMarkListCtrl::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  if (selectionModel() == nullptr) return;
+  const QRect area = rect.normalized();
+  const int rows = model()->rowCount();
+  const int columns = model()->columnCount();
+  if (rows == 0 || columns == 0) return;
+  const auto [first, last] = RowsBetween(area.top(), area.bottom());
+  if (first > last) {
+    selectionModel()->select(QItemSelection(), command);
     return;
   }
-  // For accessibility the table lists every cell of both selections to name
-  // the first one: after a select all that is every cell of the list. Only
-  // that first cell goes through the table's handler; the repaint takes the
-  // whole change as ranges.
-  const auto firstCell = [](const QItemSelection& selection) {
-    for (const QItemSelectionRange& range : selection) {
-      if (range.isValid()) return QItemSelection(range.topLeft(), range.topLeft());
+  // Whole rows: the selection is one range however many rows it spans.
+  selectionModel()->select(QItemSelection(model()->index(first, 0), model()->index(last, columns - 1)),
+                           command | QItemSelectionModel::Rows);
+}
+
+QRegion CMarkListCtrl::visualRegionForSelection(const QItemSelection& selection) const {
+  // Only what is on screen: a selection of every row is one range, and its
+  // region stays the size of the viewport.
+  const auto [firstShown, lastShown] = RowsBetween(0, viewport()->height());
+  QRegion region;
+  for (const QItemSelectionRange& range : selection) {
+    if (!range.isValid() || range.model() != model()) continue;
+    const int first = std::max(range.top(), firstShown);
+    const int last = std::min(range.bottom(), lastShown);
+    if (first > last) continue;
+    const int left = m_header->sectionViewportPosition(range.left());
+    const int right = m_header->sectionViewportPosition(range.right()) + m_header->sectionSize(range.right());
+    const int x = std::min(left, right);
+    const int y = static_cast<int>(static_cast<long long>(first) * m_rowHeight - verticalOffset());
+    region += QRect(x, y, std::abs(right - left), (last - first + 1) * m_rowHeight);
+  }
+  return region;
+}
+
+void CMarkListCtrl::initViewItemOption(QStyleOptionViewItem* option) const {
+  QAbstractItemView::initViewItemOption(option);
+  // A selected row is highlighted under its whole width, as a table shows it.
+  option->showDecorationSelected = true;
+}
+
+void CMarkListCtrl::UpdateScrollBars() {
+  const QSize shown = viewport()->size();
+  const long long length = static_cast<long long>(model()->rowCount()) * m_rowHeight;
+  QScrollBar* vertical = verticalScrollBar();
+  vertical->setPageStep(shown.height());
+  vertical->setSingleStep(m_rowHeight);
+  vertical->setRange(0, static_cast<int>(std::clamp<long long>(length - shown.height(), 0,
+                                                                std::numeric_limits<int>::max())));
+  QScrollBar* horizontal = horizontalScrollBar();
+  horizontal->setPageStep(shown.width());
+  horizontal->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+  horizontal->setRange(0, std::max(0, m_header->length() - shown.width()));
+}
+
+void CMarkListCtrl::updateGeometries() {
+  const int headerHeight = m_header->isHidden() ? 0 : std::max(m_header->minimumHeight(), m_header->sizeHint().height());
+  setViewportMargins(0, headerHeight, 0, 0);
+  const QRect area = viewport()->geometry();
+  m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+  UpdateScrollBars();
+  m_header->setOffset(horizontalScrollBar()->value());
+  QAbstractItemView::updateGeometries();
+}
+
+void CMarkListCtrl::scrollContentsBy(int dx, int dy) {
+  if (dx != 0) m_header->setOffset(horizontalScrollBar()->value());
+  viewport()->scroll(dx, dy);
+}
+
+QSize CMarkListCtrl::viewportSizeHint() const {
+  const long long length = static_cast<long long>(model()->rowCount()) * m_rowHeight;
+  return {m_header->length(), static_cast<int>(std::min<long long>(length, std::numeric_limits<int>::max()))};
+}
+
+void CMarkListCtrl::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QRect area = event->rect();
+  const int columns = model()->columnCount();
+  const auto [first, last] = RowsBetween(area.top(), area.bottom());
+  if (columns == 0 || first > last) return;
+  int firstVisual = m_header->visualIndexAt(area.left());
+  int lastVisual = m_header->visualIndexAt(area.right());
+  if (firstVisual < 0) firstVisual = 0;
+  if (lastVisual < 0) lastVisual = m_header->count() - 1;
+
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const bool focus = hasFocus() && currentIndex().isValid();
+  const QModelIndex current = currentIndex();
+  const QItemSelectionModel* selection = selectionModel();
+  const int grid = m_showGrid ? 1 : 0;
+  const auto gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
+  const QColor gridColor = QColor::fromRgba(static_cast<QRgb>(gridHint));
+  const int right = m_header->sectionViewportPosition(m_header->logicalIndex(lastVisual)) +
+                    m_header->sectionSize(m_header->logicalIndex(lastVisual));
+
+  for (int row = first; row <= last; ++row) {
+    const int y = static_cast<int>(static_cast<long long>(row) * m_rowHeight - verticalOffset());
+    for (int visual = firstVisual; visual <= lastVisual; ++visual) {
+      const int column = m_header->logicalIndex(visual);
+      if (m_header->isSectionHidden(column)) continue;
+      const QModelIndex index = model()->index(row, column);
+      QStyleOptionViewItem cell = option;
+      cell.rect = QRect(m_header->sectionViewportPosition(column), y, m_header->sectionSize(column) - grid,
+                        m_rowHeight - grid);
+      if (selection != nullptr && selection->isSelected(index)) cell.state |= QStyle::State_Selected;
+      if (focus && index == current) cell.state |= QStyle::State_HasFocus;
+      if (cell.state & QStyle::State_Enabled) {
+        if (model()->flags(index) & Qt::ItemIsEnabled) {
+          cell.palette.setCurrentColorGroup(QPalette::Normal);
+        } else {
+          cell.state &= ~QStyle::State_Enabled;
+          cell.palette.setCurrentColorGroup(QPalette::Disabled);
+        }
+      }
+      style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+      itemDelegateForIndex(index)->paint(&painter, cell, index);
     }
-    return QItemSelection();
-  };
-  QTableView::selectionChanged(firstCell(selected), firstCell(deselected));
-  QAbstractItemView::selectionChanged(selected, deselected);
+    if (grid != 0) {
+      painter.setPen(gridColor);
+      painter.drawLine(area.left(), y + m_rowHeight - 1, std::min(area.right(), right - 1), y + m_rowHeight - 1);
+    }
+  }
+  if (grid != 0) {
+    painter.setPen(gridColor);
+    const int top = static_cast<int>(static_cast<long long>(first) * m_rowHeight - verticalOffset());
+    const int bottom = static_cast<int>(static_cast<long long>(last + 1) * m_rowHeight - verticalOffset()) - 1;
+    for (int visual = firstVisual; visual <= lastVisual; ++visual) {
+      const int column = m_header->logicalIndex(visual);
+      if (m_header->isSectionHidden(column)) continue;
+      const int x = m_header->sectionViewportPosition(column) + m_header->sectionSize(column) - 1;
+      painter.drawLine(x, top, x, bottom);
+    }
+  }
 }
 
 void CMarkListCtrl::SetOwnerDraw(bool ownerDraw) {
@@ -212,7 +491,7 @@ CMarkListCtrl::CopyJob CMarkListCtrl::BeginCopy() const {
 
 bool CMarkListCtrl::ContinueCopy(CopyJob& job, std::chrono::steady_clock::time_point deadline) const {
   // Rows in between looks at the clock: a row is far cheaper than a call to it.
-  constexpr int kRowsPerClockCheck = 4096;
+  constexpr int kRowsPerClockCheck = 1024;
   int sinceCheck = 0;
   const auto timeUp = [&] {
     if (++sinceCheck < kRowsPerClockCheck) return false;

@@ -7,8 +7,9 @@
 // dialogs) it is an ordinary list whose columns can still be fitted.
 //
 // Rows are selected whole, several at a time; a header click never reorders
-// the rows; all rows have one fixed height, so a million rows scroll as fast
-// as ten. UI thread only.
+// the rows. All rows have one fixed height, so where a row is follows from
+// its number: the view keeps nothing per row, and painting, scrolling and
+// announcing rows cost the same at ten million rows as at ten. UI thread only.
 
 #include <chrono>
 #include <string>
@@ -16,13 +17,16 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QItemSelectionModel>
-#include <QTableView>
+#include <QStyleOptionViewItem>
 
 #include "app/execution/MarkListModel.h"
 
-class CMarkListCtrl : public QTableView {
+class QHeaderView;
+
+class CMarkListCtrl : public QAbstractItemView {
   Q_OBJECT
 
  public:
@@ -115,22 +119,63 @@ class CMarkListCtrl : public QTableView {
   // included). Invalid colour for a cell that does not exist.
   QColor CellTextColor(int row, int column) const;
 
-  // QAbstractItemView. The column header gets a selection of its own that
-  // stays empty, see the source.
-  void setSelectionModel(QItemSelectionModel* selectionModel) override;
+  // The column header, and the columns' widths and grid lines as a table
+  // view names them.
+  QHeaderView* horizontalHeader() const { return m_header; }
+  int columnWidth(int column) const;
+  void setColumnWidth(int column, int width);
+  bool showGrid() const { return m_showGrid; }
+  void setShowGrid(bool show);
+  // The height of every row, grid line included.
+  int RowHeight() const { return m_rowHeight; }
+  void SetRowHeight(int height);
+  // The row or column at a viewport position, -1 where there is none.
+  int rowAt(int y) const;
+  int columnAt(int x) const;
+
+  // QAbstractItemView. Another model in front of the rows (a proxy) gets
+  // the header and the layout too.
+  void setModel(QAbstractItemModel* model) override;
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex indexAt(const QPoint& point) const override;
+  // Type-to-find, only in lists small enough to search within a key press.
+  void keyboardSearch(const QString& search) override;
+  static constexpr int kKeyboardSearchRows = 100000;
 
  protected:
-  // Tells accessibility the first cell of a change without listing every
-  // selected cell, see the source.
-  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override;
+  int verticalOffset() const override;
+  bool isIndexHidden(const QModelIndex&) const override { return false; }
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  void initViewItemOption(QStyleOptionViewItem* option) const override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* event) override;
+  QSize viewportSizeHint() const override;
 
  private:
+  // The scroll bars' ranges for the rows and columns there are now.
+  void UpdateScrollBars();
+  // Scroll bars and painting after rows or columns changed.
+  void Relayout();
+  // Follows the rows of model (and no longer those of the one before).
+  void ConnectRows(QAbstractItemModel* model);
+  // The first and last row (inclusive) with a pixel in the viewport's rows
+  // top to bottom; first > last when none.
+  std::pair<int, int> RowsBetween(int top, int bottom) const;
+
   // Selected rows as sorted, disjoint [first, last] ranges.
   std::vector<std::pair<int, int>> SelectedRowRanges() const;
   // The rows AutoFitColumns measures, ascending.
   std::vector<int> FitSampleRows() const;
 
   CMarkListModel* m_model;
-  QItemSelectionModel* m_headerSelection = nullptr;
+  QHeaderView* m_header;
+  std::vector<QMetaObject::Connection> m_rowConnections;
+  int m_rowHeight = 1;
+  bool m_showGrid = true;
   bool m_ownerDraw = false;
 };

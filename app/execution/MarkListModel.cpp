@@ -209,7 +209,7 @@ std::byte* CMarkListModel::RowArena::Allocate(std::size_t bytes) {
     return m_blocks.back().get();
   }
   if (bytes > m_left) {
-    m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockBytes));
+    m_blocks.push_back(m_source != nullptr ? m_source->Take() : std::make_unique_for_overwrite<std::byte[]>(kBlockBytes));
     m_next = m_blocks.back().get();
     m_left = kBlockBytes;
   }
@@ -227,7 +227,7 @@ CMarkListModel::RowBlock CMarkListModel::BuildRow(const std::vector<std::string_
 template <typename Edit>
 void CMarkListModel::RebuildRows(Edit edit) {
   // A new arena, so that the old rows' room goes with the old one.
-  RowArena arena;
+  RowArena arena(&m_freshBlocks);
   std::vector<std::string_view> cells;
   std::vector<int> marks;
   for (RowBlock& row : m_rows) {
@@ -398,7 +398,7 @@ void CMarkListModel::DeleteAllItems() {
   m_shownRows = 0;
   std::deque<RowBlock> rows;
   rows.swap(m_rows);
-  RowArena arena;
+  RowArena arena(&m_freshBlocks);
   std::swap(arena, m_arena);
   for (Column& column : m_columns) std::string().swap(column.longest);
   endResetModel();

@@ -21,6 +21,8 @@
 #include <QAbstractTableModel>
 #include <QBasicTimer>
 
+#include "app/execution/PrefaultedBlocks.h"
+
 class CMarkListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -157,10 +159,14 @@ class CMarkListModel : public QAbstractTableModel {
   // once. A row built again takes new room; its old room stays until then.
   class RowArena {
    public:
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+    // Blocks of kBlockBytes come from source, which outlives the arena's
+    // allocations.
+    explicit RowArena(PrefaultedBlocks* source = nullptr) : m_source(source) {}
     std::byte* Allocate(std::size_t bytes);
 
    private:
-    static constexpr std::size_t kBlockBytes = 1 << 20;
+    PrefaultedBlocks* m_source;
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
@@ -188,6 +194,9 @@ class CMarkListModel : public QAbstractTableModel {
   int m_holdFromRows = kHoldFromRows;
   std::chrono::nanoseconds m_holdPerRow = kHoldPerRow;
   std::chrono::milliseconds m_maxHold = kMaxHold;
-  RowArena m_arena;
+  // Touched ahead on a thread of their own, see PrefaultedBlocks.
+  PrefaultedBlocks m_freshBlocks{RowArena::kBlockBytes, kPrefaultedBlocks};
+  static constexpr int kPrefaultedBlocks = 8;
+  RowArena m_arena{&m_freshBlocks};
   std::thread m_disposal;
 };

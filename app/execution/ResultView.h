@@ -183,7 +183,7 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // events; the text goes to the clipboard once complete. A change of rows or
   // columns while it is built drops it.
   void StartCopy();
-  void ContinueCopy(std::chrono::milliseconds slice = std::chrono::milliseconds(20));
+  void ContinueCopy(std::chrono::milliseconds slice = std::chrono::milliseconds(8));
   void CancelCopy();
   void InstallCommands();
   void InstallFindKeys();

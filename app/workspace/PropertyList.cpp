@@ -5,7 +5,6 @@
 CPropertyList::CPropertyList(QWidget* parent) : CMarkListCtrl(parent) {
   setShowGrid(true);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  verticalHeader()->hide();
   for (const char* header : {kNameHeader, kValueHeader}) {
     const int column = InsertColumn(GetColumnCount(), header);
     horizontalHeader()->resizeSection(column, horizontalHeader()->sectionSizeHint(column));

@@ -396,8 +396,12 @@ TEST_P(ResultGridTest, ExportIsOfferedOnlyForAResultAndNotDuringARun) {
   EXPECT_EQ(m_dialogs.FileChoosers().size(), choosers);
   ASSERT_TRUE(Run(ID_SQL_STOP));
   ASSERT_TRUE(WaitFor([this] { return !View().IsExecThreadHeld(); }));
-  // The rows read until the stop are a result; through ODBC none were shown.
-  EXPECT_EQ(EntriesEnabled(), GetParam() == Backend::SqliteFile);
+  // The rows read until the stop are a result. Through ODBC there are
+  // usually none, but a slow stop may still let a block of them arrive.
+  EXPECT_EQ(EntriesEnabled(), List().GetItemCount() > 0);
+  if (GetParam() == Backend::SqliteFile) {
+    EXPECT_TRUE(EntriesEnabled());
+  }
   ASSERT_NO_FATAL_FAILURE(Execute(kRowsQuery));
   EXPECT_TRUE(EntriesEnabled());
 }

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/execution/MarkListCtrl.h"
@@ -77,7 +78,7 @@ TEST_F(MarkListCtrlTest, GrabbedPixelsOfAMarkedSelectedCellAreGrey) {
   QFont font("DejaVu Sans");
   font.setPixelSize(24);
   m_list.setFont(font);
-  m_list.verticalHeader()->setDefaultSectionSize(40);
+  m_list.SetRowHeight(40);
   const std::string blocks = "\u2588\u2588\u2588";
   Fill({"plain", "marked"}, {{blocks, blocks}, {"", ""}});
   m_list.setColumnWidth(0, 150);
@@ -172,7 +173,7 @@ TEST_F(MarkListCtrlTest, HeaderClickAndSortRequestsKeepTheRowOrder) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
   }
   EXPECT_EQ(Column(0), before);
-  m_list.sortByColumn(0, Qt::AscendingOrder);
+  m_list.model()->sort(0, Qt::AscendingOrder);
   EXPECT_EQ(Column(0), before);
   EXPECT_EQ(m_list.GetSelectedCount(), 0);  // a header click selects no column
 }
@@ -372,3 +373,110 @@ TEST_F(MarkListCtrlTest, CopyInStepsGivesTheWholeTextAndItsFirstNul) {
 }
 
 }  // namespace
+
+// Moving the current row by key: where it lands, that it is on screen, that
+// it is the selection, and that Shift extends the selection from where it was.
+TEST_F(MarkListCtrlTest, KeysMoveTheCurrentRowAndKeepItOnScreen) {
+  constexpr int kRows = 1000;
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < kRows; ++r) rows.push_back({std::to_string(r), "x"});
+  Fill({"id", "v"}, rows);
+  m_list.resize(300, 200);
+  m_list.show();
+  m_list.setFocus();
+  QApplication::processEvents();
+  m_list.setCurrentIndex(m_list.model()->index(0, 0));
+  const int page = m_list.viewport()->height() / m_list.RowHeight();
+  ASSERT_GT(page, 1);
+
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row;
+  } steps[] = {
+      {Qt::Key_Down, Qt::NoModifier, 1},
+      {Qt::Key_PageDown, Qt::NoModifier, 1 + page},
+      {Qt::Key_End, Qt::ControlModifier, kRows - 1},
+      {Qt::Key_Up, Qt::NoModifier, kRows - 2},
+      {Qt::Key_PageUp, Qt::NoModifier, kRows - 2 - page},
+      {Qt::Key_End, Qt::NoModifier, kRows - 2 - page},  // the last column, same row
+      {Qt::Key_Home, Qt::ControlModifier, 0},
+      {Qt::Key_Down, Qt::NoModifier, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "key " << step.key << " to row " << step.row);
+    QTest::keyClick(&m_list, step.key, step.modifiers);
+    EXPECT_EQ(m_list.currentIndex().row(), step.row);
+    // With Ctrl the current row moves and the selection stays, as in any
+    // list that selects several rows.
+    if (!(step.modifiers & Qt::ControlModifier)) {
+      EXPECT_EQ(m_list.GetSelectedRows(), (std::vector<int>{step.row}));
+    }
+    EXPECT_TRUE(m_list.viewport()->rect().contains(m_list.visualRect(m_list.currentIndex())));
+  }
+  QTest::keyClick(&m_list, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(&m_list, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(m_list.GetSelectedRows(), (std::vector<int>{1, 2, 3}));
+}
+
+// A million rows: the view's geometry follows from the row number, so the
+// last row is reached, found under the mouse and painted like the first.
+TEST_F(MarkListCtrlTest, AMillionRowsScrollToTheLastOneAndFindItUnderThePoint) {
+  constexpr int kRows = 1000000;
+  m_list.InsertColumn(0, "n");
+  CMarkListModel::Batch batch;
+  for (int r = 0; r < kRows; ++r) {
+    batch.AddRow();
+    batch.AddCell(std::to_string(r));
+  }
+  m_list.AppendRows(std::move(batch));
+  m_list.Model()->ShowHeldRows();
+  m_list.resize(300, 200);
+  m_list.show();
+  QApplication::processEvents();
+
+  const QModelIndex last = m_list.model()->index(kRows - 1, 0);
+  EXPECT_EQ(m_list.verticalScrollBar()->maximum(),
+            kRows * m_list.RowHeight() - m_list.viewport()->height());
+  m_list.scrollTo(last);
+  const QRect rect = m_list.visualRect(last);
+  EXPECT_EQ(rect.bottom() + 1, m_list.viewport()->height() - 1);  // then its grid line
+  EXPECT_EQ(m_list.indexAt(rect.center()), last);
+  EXPECT_EQ(m_list.rowAt(rect.bottom() + 2), -1);
+  EXPECT_EQ(m_list.rowAt(rect.top() - 1), kRows - 2);
+
+  // Rows appended below keep what is on screen where it is.
+  const int offset = m_list.verticalScrollBar()->value();
+  CMarkListModel::Batch more;
+  more.AddRow();
+  more.AddCell("more");
+  m_list.AppendRows(std::move(more));
+  m_list.Model()->ShowHeldRows();
+  QApplication::processEvents();
+  EXPECT_EQ(m_list.verticalScrollBar()->value(), offset);
+  EXPECT_EQ(m_list.visualRect(last), rect);
+
+  const QImage image = m_list.viewport()->grab().toImage();
+  EXPECT_FALSE(image.isNull());
+}
+
+TEST_F(MarkListCtrlTest, TheHeaderScrollsWithTheCells) {
+  Fill({"a", "b", "c"}, {{"1", "2", "3"}});
+  for (int c = 0; c < 3; ++c) m_list.setColumnWidth(c, 200);
+  m_list.resize(300, 200);
+  m_list.show();
+  QApplication::processEvents();
+  EXPECT_EQ(m_list.horizontalScrollBar()->maximum(), 600 - m_list.viewport()->width());
+
+  m_list.horizontalScrollBar()->setValue(250);
+  QApplication::processEvents();
+  EXPECT_EQ(m_list.horizontalHeader()->offset(), 250);
+  EXPECT_EQ(m_list.visualRect(m_list.model()->index(0, 1)).left(), -50);
+  EXPECT_EQ(m_list.columnAt(10), 1);
+  EXPECT_EQ(m_list.indexAt(QPoint(10, 5)), m_list.model()->index(0, 1));
+
+  // Scrolling to a cell off to the left brings its column back.
+  m_list.scrollTo(m_list.model()->index(0, 0));
+  EXPECT_EQ(m_list.horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(m_list.horizontalHeader()->offset(), 0);
+}
