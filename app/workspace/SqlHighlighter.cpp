@@ -125,6 +125,13 @@ void SqlHighlighter::OnContentsChange(int position, int /*removed*/, int added) 
     m_frontier = first;
   }
   m_forceUntil = force;
+  if (m_editor->isReadOnly() && doc->blockCount() > kColourAtOnce) {
+    // The program changing a large text a slice at a time (a replace all,
+    // an undo of one): the change's own slice has the rest of the frame, the
+    // colouring comes in slices of its own.
+    m_slice.start();
+    return;
+  }
   m_inChange = true;
   Advance(kSliceMs);
   m_inChange = false;
