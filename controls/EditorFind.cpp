@@ -37,7 +37,7 @@ constexpr int kRescanSettleMs = 50;
 constexpr int kTakePiece = 16 * 1024;
 constexpr qint64 kTakeSliceMs = 6;
 constexpr qsizetype kReplaceAtOnce = 256 * 1024;
-constexpr qint64 kApplySliceMs = 3;
+constexpr qint64 kApplySliceMs = 2;
 // Matches on a line at most this many characters apart are replaced as one
 // piece (see TextCuts.h).
 constexpr qsizetype kReplaceJoin = 1024;

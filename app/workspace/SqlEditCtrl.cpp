@@ -65,7 +65,7 @@ constexpr qint64 kFillSliceMs = 5;
 // A format is put in place in pieces of about this many characters, as many
 // as fit in one slice; each slice is one document undo step.
 constexpr qsizetype kFormatPiece = 8 * 1024;
-constexpr qint64 kFormatSliceMs = 3;
+constexpr qint64 kFormatSliceMs = 2;
 // A large text is taken out of the document in stretches of this many
 // characters, the events processed after each few milliseconds.
 constexpr int kTakePiece = 64 * 1024;
