@@ -435,7 +435,9 @@ void EditorFind::OnContentsChange(int position, int removed, int added) {
 // ---- marks ------------------------------------------------------------------
 
 void EditorFind::RefreshMarks(bool force) {
-  if (!m_bar->isVisible() || !m_search.IsValid()) {
+  // The matches of a text being replaced are those of the old one.
+  const bool applying = m_replaceAll != nullptr && m_replaceAll->phase == ReplaceAllState::Phase::Applying;
+  if (!m_bar->isVisible() || !m_search.IsValid() || applying) {
     ClearMarks();
     return;
   }
