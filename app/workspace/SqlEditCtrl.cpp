@@ -351,6 +351,8 @@ void CSqlEditCtrl::StepFormat(bool back) {
         int before = 0;
         do {
           before = document()->availableUndoSteps();
+          // The document's own: the widget's would move the caret to each
+          // slice and lay out every line on the way.
           back ? document()->undo() : document()->redo();
         } while (document()->availableUndoSteps() != target && document()->availableUndoSteps() != before &&
                  clock.elapsed() < kFormatSliceMs);
