@@ -16,9 +16,10 @@
 //
 // A replace puts the replacing text in place of the selected match and goes
 // to the next one. Replace all is one step for the user: the whole new text
-// is worked out on a worker for a large text, then put in place in pieces of
-// whole lines (TextCuts.h), a slice at a time, the editor read-only
-// meanwhile; the caret and the view stay on the text they were on. Each
+// is worked out on a worker for a large text, then put in place in pieces,
+// one for the matches of a line (TextCuts.h), a slice at a time, the editor
+// read-only meanwhile; the caret and the view stay on the text they were on,
+// and no matches are marked until the search has run again. Each
 // slice is a document undo step of its own, so that taking it back never
 // freezes the window; ReplacedInSteps names them, and the editor undoes and
 // redoes them together.
