@@ -2,7 +2,8 @@
 // text (200,000 lines by default), on the offscreen platform in a 1280x800
 // window. The bar is opened with Ctrl+F, a search text typed key by key,
 // F3 and Shift+F3 pressed, a key typed in the text with the bar open, and
-// every match replaced (Ctrl+H, 「すべて置換」) and the replacement undone.
+// every match replaced (Ctrl+H, 「すべて置換」), undone and redone, three
+// times over in the same document.
 // For each action the figure is the longest time the event loop went without
 // taking its next event, from the action until the loop has been idle a
 // while; the time until the count of matches is complete and until replace
@@ -34,6 +35,7 @@
 #include "controls/EditorFind.h"
 #include "controls/FindBar.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/LargeAllocations.h"
 
 namespace {
 
@@ -111,6 +113,8 @@ struct Figures {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does at its start.
+  vantrel::platform::KeepLargeAllocationsMapped();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
@@ -173,24 +177,48 @@ int main(int argc, char** argv) {
       figures.Add("key in the text, bar open", Gap([&] { PostKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
     }
 
-    // Replace every "name" (three of every eight lines, twice or thrice).
+    // Replace every "name" (three of every eight lines, twice or thrice),
+    // then every "名前" back and again forward in the same document, each
+    // undone and redone: a document that has been through a replace all
+    // holds more pieces and undo steps than a fresh one.
     PostKey(Qt::Key_H, Qt::ControlModifier, QString());
     Settle();
-    bar.FindEdit()->setText(QStringLiteral("name"));
-    bar.ReplaceEdit()->setText(QStringLiteral("名前"));
-    Until([&] { return find.IsComplete(); });
-    Settle();
-    const std::size_t count = find.Matches().size();
-    const QString before = editor.RawText();
-    double replaceTotal = 0;
-    figures.Add("replace all (" + std::to_string(count) + " matches)", Gap([&] {
-                  bar.ReplaceAllButton()->click();
-                  replaceTotal = Until([&] { return !find.IsReplacingAll(); });
-                }));
-    figures.Add("  until replace all is done", replaceTotal);
-    editor.setFocus();
-    figures.Add("undo of replace all (Ctrl+Z)", Gap([&] { PostKey(Qt::Key_Z, Qt::ControlModifier, QString()); }));
-    if (editor.RawText() != before) std::fprintf(stderr, "undo did not restore the text\n");
+    const QKeyCombination redoKey = QKeySequence(QKeySequence::Redo)[0];
+    const QString passes[][2] = {{QStringLiteral("name"), QStringLiteral("名前")},
+                                 {QStringLiteral("名前"), QStringLiteral("name")},
+                                 {QStringLiteral("name"), QStringLiteral("名前")}};
+    const char* const ordinals[] = {"1st", "2nd", "3rd"};
+    for (int pass = 0; pass < 3; ++pass) {
+      const std::string ordinal = ordinals[pass];
+      bar.FindEdit()->setFocus();
+      bar.FindEdit()->setText(passes[pass][0]);
+      bar.ReplaceEdit()->setText(passes[pass][1]);
+      Until([&] { return find.IsComplete(); });
+      Settle();
+      const std::size_t count = find.Matches().size();
+      const QString before = editor.RawText();
+      double replaceTotal = 0;
+      figures.Add(ordinal + " replace all (" + std::to_string(count) + " matches)", Gap([&] {
+                    bar.ReplaceAllButton()->click();
+                    replaceTotal = Until([&] { return !find.IsReplacingAll(); });
+                  }));
+      figures.Add("  " + ordinal + ": until it is done", replaceTotal);
+      const QString after = editor.RawText();
+      QString expected = before;
+      expected.replace(passes[pass][0], passes[pass][1]);
+      if (after != expected) std::fprintf(stderr, "%s replace all gave a wrong text\n", ordinal.c_str());
+      editor.setFocus();
+      figures.Add("  " + ordinal + ": its undo (Ctrl+Z)", Gap([&] {
+                    PostKey(Qt::Key_Z, Qt::ControlModifier, QString());
+                    Until([&] { return !editor.IsFormatting(); });
+                  }));
+      if (editor.RawText() != before) std::fprintf(stderr, "%s undo did not restore the text\n", ordinal.c_str());
+      figures.Add("  " + ordinal + ": its redo", Gap([&] {
+                    PostKey(redoKey.key(), redoKey.keyboardModifiers(), QString());
+                    Until([&] { return !editor.IsFormatting(); });
+                  }));
+      if (editor.RawText() != after) std::fprintf(stderr, "%s redo did not restore the text\n", ordinal.c_str());
+    }
     editor.SetModified(false);
   }
 

@@ -19,6 +19,7 @@
 #include "controls/EditorText.h"
 #include "controls/FindBar.h"
 #include "controls/LineNumberedEdit.h"
+#include "controls/TextCuts.h"
 #include "platform/ui/UiThread.h"
 
 namespace {
@@ -29,13 +30,17 @@ constexpr qint64 kScanSliceMs = 6;
 // A change touching more text than this is searched again by the slices
 // instead of at once.
 constexpr int kRescanAtOnce = 64 * 1024;
+constexpr int kRescanSettleMs = 50;
 // Replace all: the text is taken in pieces of this size; a text up to
-// kReplaceAtOnce characters is worked out on the UI thread; the changes are
+// kReplaceAtOnce characters is worked out on the UI thread; the pieces are
 // put in place for this long per slice.
 constexpr int kTakePiece = 16 * 1024;
 constexpr qint64 kTakeSliceMs = 6;
 constexpr qsizetype kReplaceAtOnce = 256 * 1024;
-constexpr qint64 kApplySliceMs = 6;
+constexpr qint64 kApplySliceMs = 2;
+// Matches on a line at most this many characters apart are replaced as one
+// piece (see TextCuts.h).
+constexpr qsizetype kReplaceJoin = 1024;
 // Marks beyond this many on screen (a long line full of matches) are left out.
 constexpr int kMaxMarks = 2000;
 // A text that changes under every attempt to take it is given up.
@@ -55,18 +60,10 @@ QList<QTextEdit::ExtraSelection> OthersSelections(const QPlainTextEdit* editor) 
   return others;
 }
 
-// One change of a replace all: the text at [position, position + length)
-// becomes text.
-struct Replacement {
-  int position = 0;
-  int length = 0;
-  QString text;
-};
-
 // Every replacement in text (the editor form), line by line as the search
 // goes. Any thread.
-std::vector<Replacement> Replacements(const QString& text, const TextSearch& search, const QString& with) {
-  std::vector<Replacement> out;
+std::vector<TextChange> Replacements(const QString& text, const TextSearch& search, const QString& with) {
+  std::vector<TextChange> out;
   std::vector<TextSearch::Hit> hits;
   const QStringView all(text);
   qsizetype start = 0;
@@ -77,11 +74,28 @@ std::vector<Replacement> Replacements(const QString& text, const TextSearch& sea
     hits.clear();
     search.FindAll(all.mid(start, end - start), hits, &with);
     for (TextSearch::Hit& hit : hits) {
-      out.push_back({static_cast<int>(start) + hit.start, hit.length, std::move(hit.replacement)});
+      out.push_back({start + hit.start, hit.length, std::move(hit.replacement)});
     }
     start = end + 1;
   }
   return out;
+}
+
+// What a replace all puts in place: the text with every match replaced, cut
+// into pieces. Any thread.
+struct ReplaceAllResult {
+  std::vector<TextChange> changes;
+  QString changed;
+  std::vector<TextCut> cuts;
+};
+
+ReplaceAllResult WorkOut(const QString& text, const TextSearch& search, const QString& with) {
+  ReplaceAllResult result;
+  result.changes = Replacements(text, search, with);
+  if (result.changes.empty()) return result;
+  result.changed = ChangedText(text, result.changes);
+  result.cuts = ChangeCuts(text, result.changes, kReplaceJoin);
+  return result;
 }
 
 }  // namespace
@@ -96,7 +110,7 @@ struct EditorFind::ReplaceAllState {
   int takenTo = 0;
   int revision = 0;
   int attempts = 0;
-  std::vector<Replacement> edits;
+  ReplaceAllResult result;
   std::size_t next = 0;
   bool began = false;
   int bottom = 0;
@@ -247,7 +261,7 @@ void EditorFind::Restart() {
   m_scannedTo = 0;
   m_scanDone = false;
   m_current = -1;
-  m_scanTimer.start();
+  m_scanTimer.start(0);
 }
 
 void EditorFind::OnScanTimer() { ScanSlice(kScanSliceMs); }
@@ -272,7 +286,7 @@ void EditorFind::ScanSlice(qint64 budgetMs) {
     }
     if (!block.isValid()) m_scanDone = true;
     if (onScreen) ++m_matchesVersion;
-    if (!m_scanDone) m_scanTimer.start();
+    if (!m_scanDone) m_scanTimer.start(0);
   }
   ResolveStep();
   ShowCount();
@@ -390,11 +404,15 @@ void EditorFind::OnContentsChange(int position, int removed, int added) {
   const auto byPosition = [](const Match& match, int at) { return match.position < at; };
   const auto from = std::lower_bound(m_matches.begin(), m_matches.end(), start, byPosition);
   if (m_scannedTo <= start) return;
+  int wait = 0;
   if (m_scannedTo < endBefore || endNow - start > kRescanAtOnce) {
-    // The slices go on from the changed lines.
+    // The slices go on from the changed lines once the text settles: a
+    // large change tends to come in a run of them (an undo or a format put
+    // in place a slice at a time), each of which would send them back.
     m_matches.erase(from, m_matches.end());
     m_scannedTo = start;
     m_scanDone = false;
+    wait = kRescanSettleMs;
   } else {
     const auto to = std::lower_bound(from, m_matches.end(), endBefore, byPosition);
     for (auto it = to; it != m_matches.end(); ++it) it->position += delta;
@@ -411,13 +429,15 @@ void EditorFind::OnContentsChange(int position, int removed, int added) {
     m_scannedTo += delta;
   }
   ++m_matchesVersion;
-  m_scanTimer.start();
+  m_scanTimer.start(wait);
 }
 
 // ---- marks ------------------------------------------------------------------
 
 void EditorFind::RefreshMarks(bool force) {
-  if (!m_bar->isVisible() || !m_search.IsValid()) {
+  // The matches of a text being replaced are those of the old one.
+  const bool applying = m_replaceAll != nullptr && m_replaceAll->phase == ReplaceAllState::Phase::Applying;
+  if (!m_bar->isVisible() || !m_search.IsValid() || applying) {
     ClearMarks();
     return;
   }
@@ -524,7 +544,8 @@ void EditorFind::ReplaceAllSlice() {
     return;
   }
   if (state.text.size() <= kReplaceAtOnce) {
-    state.edits = Replacements(state.text, state.search, state.with);
+    state.result = WorkOut(state.text, state.search, state.with);
+    state.text.clear();
     state.phase = ReplaceAllState::Phase::Applying;
     ApplyReplacements();
     return;
@@ -535,13 +556,14 @@ void EditorFind::ReplaceAllSlice() {
   if (m_worker.joinable()) m_worker.join();
   m_worker = std::thread([self, text = std::move(state.text), find = state.search.Text(),
                           options = state.search.GetOptions(), with = state.with] {
-    std::vector<Replacement> edits = Replacements(text, TextSearch(find, options), with);
-    vantrel::ui::PostToUi([self, edits = std::move(edits)]() mutable {
+    ReplaceAllResult result = WorkOut(text, TextSearch(find, options), with);
+    vantrel::ui::PostToUi([self, result = std::move(result)]() mutable {
       if (!self || self->m_replaceAll == nullptr) return;
       self->m_worker.join();
-      self->m_replaceAll->edits = std::move(edits);
+      self->m_replaceAll->result = std::move(result);
       self->m_replaceAll->phase = ReplaceAllState::Phase::Applying;
-      self->ApplyReplacements();
+      // The first piece waits for a turn of its own.
+      self->m_replaceTimer.start();
     });
   });
 }
@@ -561,52 +583,71 @@ void EditorFind::ApplyReplacements() {
       }
       return;
     }
-    if (state.edits.empty()) {
+    if (state.result.changes.empty()) {
       FinishReplaceAll(0);
       return;
     }
-    state.next = state.edits.size();
     m_editor->setReadOnly(true);
-  }
-  if (!state.began) {
     state.began = true;
     state.bottom = doc->availableUndoSteps();
   }
-  QTextCursor cursor(doc);
-  cursor.beginEditBlock();
-  ++state.steps;
-  QElapsedTimer clock;
-  clock.start();
-  // From the last to the first, so the positions still to come stay true.
-  do {
-    const Replacement& edit = state.edits[--state.next];
-    cursor.setPosition(edit.position);
-    cursor.setPosition(edit.position + edit.length, QTextCursor::KeepAnchor);
-    EditorText::Insert(cursor, edit.text);
-  } while (state.next > 0 && clock.elapsed() < kApplySliceMs);
-  cursor.endEditBlock();
-  if (state.next > 0) {
+  // The document holds the new text up to the last cut put in place and the
+  // old one after it. A caret or selection end in the pieces this slice
+  // replaces would end after them: it is put where its text went.
+  const TextCut done = state.next == 0 ? TextCut{} : state.result.cuts[state.next - 1];
+  const QTextCursor caret = m_editor->textCursor();
+  const auto oldPosition = [&](int position) -> qsizetype {
+    return position < done.to ? -1 : position - done.to + done.from;
+  };
+  const qsizetype oldAnchor = oldPosition(caret.anchor());
+  const qsizetype oldCaret = oldPosition(caret.position());
+  const int stepsBefore = doc->availableUndoSteps();
+  const bool last = PutPieces(doc, state.result.changed, state.result.cuts, state.next, kApplySliceMs);
+  if (doc->availableUndoSteps() != stepsBefore) ++state.steps;
+  const qsizetype replacedTo = last ? state.result.cuts.back().from : state.result.cuts[state.next - 1].from;
+  const auto moved = [&](qsizetype old) { return old >= 0 && old < replacedTo; };
+  if (moved(oldAnchor) || moved(oldCaret)) {
+    QTextCursor cursor = m_editor->textCursor();
+    const auto newPosition = [&](qsizetype old, int now) {
+      return moved(old) ? static_cast<int>(ChangedPosition(state.result.changes, old)) : now;
+    };
+    const int anchor = newPosition(oldAnchor, cursor.anchor());
+    const int position = newPosition(oldCaret, cursor.position());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    // The view stays where the user has it.
+    QScrollBar* vertical = m_editor->verticalScrollBar();
+    QScrollBar* horizontal = m_editor->horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+    m_editor->setTextCursor(cursor);
+    vertical->setValue(top);
+    horizontal->setValue(left);
+  }
+  if (!last) {
     m_replaceTimer.start();
     return;
   }
-  // The caret stays where it was: a jump across a large text lays out every
-  // line in between.
   m_editor->setReadOnly(false);
   emit ReplacedInSteps(state.bottom, doc->availableUndoSteps(), state.steps);
-  FinishReplaceAll(static_cast<int>(state.edits.size()));
+  FinishReplaceAll(static_cast<int>(state.result.changes.size()));
 }
 
 void EditorFind::FinishReplaceAll(int count) {
+  if (m_replaceAll->result.changed.size() > kReplaceAtOnce) {
+    // Freeing the changes of a large text takes milliseconds: the worker,
+    // done with them, does it.
+    if (m_worker.joinable()) m_worker.join();
+    m_worker = std::thread([done = std::move(m_replaceAll)] {});
+  }
   m_replaceAll.reset();
   m_revision = static_cast<std::uint64_t>(m_editor->document()->revision());
   const QString message = count < 0 ? QStringLiteral("テキストが変更されたため置換できませんでした")
                                     : QStringLiteral("%1 件を置換しました").arg(count);
   // Said until the user searches again.
   m_resultNote = message;
-  if (m_search.IsValid()) {
-    Restart();
-    ScanSlice(kScanSliceMs);
-  }
+  // The search starts over from the next turn of the events.
+  if (m_search.IsValid()) Restart();
   m_bar->SetStatus(message, count < 0);
   emit Notice(message);
 }

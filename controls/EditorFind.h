@@ -15,11 +15,14 @@
 // into view. Searching wraps round at either end, and says so.
 //
 // A replace puts the replacing text in place of the selected match and goes
-// to the next one. Replace all is one step for the user: the new text of
-// every match is worked out on a worker for a large text, then put in place
-// a slice at a time, the editor read-only meanwhile. Each slice is a document
-// undo step of its own, so that taking it back never freezes the window;
-// ReplacedInSteps names them, and the editor undoes and redoes them together.
+// to the next one. Replace all is one step for the user: the whole new text
+// is worked out on a worker for a large text, then put in place in pieces,
+// one for the matches of a line (TextCuts.h), a slice at a time, the editor
+// read-only meanwhile; the caret and the view stay on the text they were on,
+// and no matches are marked until the search has run again. Each
+// slice is a document undo step of its own, so that taking it back never
+// freezes the window; ReplacedInSteps names them, and the editor undoes and
+// redoes them together.
 //
 // UI thread only.
 

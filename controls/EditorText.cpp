@@ -56,30 +56,40 @@ QString EditorText::Between(const QTextDocument* document, int start, int end) {
   start = std::clamp(start, 0, size);
   end = std::clamp(end, start, size);
   if (start == end) return {};
-  QString text;
-  if (start == 0 && end == size) {
-    text = document->toRawText();
-  } else {
-    QTextCursor range(const_cast<QTextDocument*>(document));
-    range.setPosition(start);
-    range.setPosition(end, QTextCursor::KeepAnchor);
-    // Raw, as toRawText: block separators are U+2029.
-    text = range.selectedText();
-  }
   // Blocks share their formats: only a format that holds a record needs a
   // look, which keeps a text of many lines quick to read.
   int plainFormat = -1;
-  const QTextBlock stop = document->findBlock(end).next();
-  QTextBlock block = document->findBlock(start).next();
-  for (int position = block.isValid() ? block.position() : 0; block.isValid() && block != stop;
-       position += block.length(), block = block.next()) {
+  const auto breakBefore = [&plainFormat](const QTextBlock& block) {
     const int format = block.blockFormatIndex();
-    QChar c = u'\n';
-    if (format != plainFormat) {
-      c = BreakRecord(block, kBreakBefore);
-      if (!block.blockFormat().hasProperty(kBreakBefore)) plainFormat = format;
+    if (format == plainFormat) return QChar(u'\n');
+    if (!block.blockFormat().hasProperty(kBreakBefore)) {
+      plainFormat = format;
+      return QChar(u'\n');
     }
-    text[position - 1 - start] = c;
+    return BreakRecord(block, kBreakBefore);
+  };
+  QString text;
+  if (start == 0 && end == size) {
+    // Raw: block separators are U+2029.
+    text = document->toRawText();
+    const QTextBlock first = document->firstBlock();
+    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
+      text[block.position() - 1] = breakBefore(block);
+    }
+    return text;
+  }
+  // Block by block rather than through a cursor, whose every move lays out
+  // the line it lands on (and may make the layout measure every line).
+  text.reserve(end - start);
+  for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
+       block = block.next()) {
+    const int position = block.position();
+    const QString line = block.text();
+    const int from = std::max(start, position);
+    const int to = std::min<int>(end, position + static_cast<int>(line.size()));
+    if (to > from) text += QStringView(line).sliced(from - position, to - from);
+    const QTextBlock next = block.next();
+    if (next.isValid() && next.position() - 1 >= start && next.position() - 1 < end) text += breakBefore(next);
   }
   return text;
 }

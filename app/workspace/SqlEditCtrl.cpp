@@ -65,7 +65,7 @@ constexpr qint64 kFillSliceMs = 5;
 // A format is put in place in pieces of about this many characters, as many
 // as fit in one slice; each slice is one document undo step.
 constexpr qsizetype kFormatPiece = 8 * 1024;
-constexpr qint64 kFormatSliceMs = 5;
+constexpr qint64 kFormatSliceMs = 2;
 // A large text is taken out of the document in stretches of this many
 // characters, the events processed after each few milliseconds.
 constexpr int kTakePiece = 64 * 1024;
@@ -276,7 +276,7 @@ void CSqlEditCtrl::Format() {
     // The worker gets its own copy of the text and hands back values.
     const bool started = m_formatWorker.Start([this, text, dialect, revision] {
       QString formatted = FormatSql(text, dialect);
-      std::vector<FormatCut> cuts;
+      std::vector<TextCut> cuts;
       int lines = 0;
       if (formatted == text) {
         formatted = QString();
@@ -301,13 +301,13 @@ void CSqlEditCtrl::Format() {
   }
 }
 
-void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts, int lines,
+void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<TextCut>& cuts, int lines,
                                std::uint64_t revision) {
   // Typing during the format wins over a result made from the older text.
   if (formatted.isEmpty() || revision != m_revision || isReadOnly()) return;
   struct Progress {
     QString formatted;
-    std::vector<FormatCut> cuts;
+    std::vector<TextCut> cuts;
     std::size_t next = 0;
     int steps = 0;
   };
@@ -317,23 +317,9 @@ void CSqlEditCtrl::ApplyFormat(const QString& formatted, const std::vector<Forma
   ReserveGutterLines(std::max(linesBefore, lines));
   RunSliced(
       [this, progress] {
-        // The text is now formatted[0, done.to) followed by the original
-        // from done.from on; each piece takes the next stretch of both.
-        QElapsedTimer clock;
-        clock.start();
-        QTextCursor cursor(document());
-        cursor.beginEditBlock();
-        do {
-          const FormatCut done = progress->next == 0 ? FormatCut{} : progress->cuts[progress->next - 1];
-          const FormatCut& cut = progress->cuts[progress->next];
-          cursor.setPosition(static_cast<int>(done.to));
-          cursor.setPosition(static_cast<int>(done.to + cut.from - done.from), QTextCursor::KeepAnchor);
-          EditorText::Insert(cursor, progress->formatted.mid(done.to, cut.to - done.to));
-          ++progress->next;
-        } while (progress->next < progress->cuts.size() && clock.elapsed() < kFormatSliceMs);
-        cursor.endEditBlock();
+        const bool done = PutPieces(document(), progress->formatted, progress->cuts, progress->next, kFormatSliceMs);
         ++progress->steps;
-        return progress->next == progress->cuts.size();
+        return done;
       },
       [this, progress, bottom, linesBefore, lines] {
         ReserveGutterLines(0);
@@ -365,7 +351,9 @@ void CSqlEditCtrl::StepFormat(bool back) {
         int before = 0;
         do {
           before = document()->availableUndoSteps();
-          back ? undo() : redo();
+          // The document's own: the widget's would move the caret to each
+          // slice and lay out every line on the way.
+          back ? document()->undo() : document()->redo();
         } while (document()->availableUndoSteps() != target && document()->availableUndoSteps() != before &&
                  clock.elapsed() < kFormatSliceMs);
         return document()->availableUndoSteps() == target || document()->availableUndoSteps() == before;

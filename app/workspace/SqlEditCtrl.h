@@ -141,7 +141,7 @@ class CSqlEditCtrl : public CRichEditCtrlEx, public vantrel::docview::CommandTar
   // Puts the worker's formatted text (of lines lines) in place of the text
   // it was made from, piece by piece at cuts, unless the text changed since
   // revision.
-  void ApplyFormat(const QString& formatted, const std::vector<FormatCut>& cuts, int lines,
+  void ApplyFormat(const QString& formatted, const std::vector<TextCut>& cuts, int lines,
                    std::uint64_t revision);
   // Runs slice now and then from the event loop until it returns true, the
   // editor read-only meanwhile; then done.

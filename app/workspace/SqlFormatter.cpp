@@ -118,8 +118,8 @@ TextRange StatementAt(const QString& text, qsizetype position, kormdb::SqlDialec
   return {start, end};
 }
 
-std::vector<FormatCut> FormatCuts(QStringView text, QStringView formatted, qsizetype piece) {
-  std::vector<FormatCut> cuts;
+std::vector<TextCut> FormatCuts(QStringView text, QStringView formatted, qsizetype piece) {
+  std::vector<TextCut> cuts;
   qsizetype i = 0;
   qsizetype j = 0;
   qsizetype last = 0;
@@ -137,13 +137,13 @@ std::vector<FormatCut> FormatCuts(QStringView text, QStringView formatted, qsize
     ++i;
     ++j;
     if (lineEnd && i - last >= piece) {
-      cuts.push_back({i, j});
+      cuts.push_back({i, j, false});
       last = i;
     }
   }
   // Past a difference the rest is one piece.
   if (cuts.empty() || cuts.back().from != text.size() || cuts.back().to != formatted.size()) {
-    cuts.push_back({text.size(), formatted.size()});
+    cuts.push_back({text.size(), formatted.size(), false});
   }
   return cuts;
 }

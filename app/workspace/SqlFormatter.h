@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "controls/TextCuts.h"
 #include "db/SqlDialect.h"
 
 // Breaks the text into lines: after every comma not already at a line's
@@ -37,9 +38,6 @@ TextRange StatementAt(const QString& text, qsizetype position,
 // is the format of text[0, from). The formatter only turns spaces into line
 // breaks and adds line breaks, so the two can be cut together after a line
 // break they share, at least piece characters apart; the last point is the
-// two ends. Lets a large format be put in place a piece at a time.
-struct FormatCut {
-  qsizetype from = 0;
-  qsizetype to = 0;
-};
-std::vector<FormatCut> FormatCuts(QStringView text, QStringView formatted, qsizetype piece);
+// two ends. Lets a large format be put in place a piece at a time (see
+// PutPieces).
+std::vector<TextCut> FormatCuts(QStringView text, QStringView formatted, qsizetype piece);

@@ -23,6 +23,8 @@ constexpr int kColourAtOnce = 400;
 // Time one slice of working out states may take before the events get their
 // turn: well under a frame, leaving room for the edit's layout and paint.
 constexpr qint64 kSliceMs = 4;
+// A run of changes made a slice at a time is waited out this long.
+constexpr int kSettleMs = 50;
 
 // hue mixed into the text colour: visible but quiet on light and dark
 // palettes alike.
@@ -125,6 +127,14 @@ void SqlHighlighter::OnContentsChange(int position, int /*removed*/, int added) 
     m_frontier = first;
   }
   m_forceUntil = force;
+  if (m_editor->isReadOnly() && doc->blockCount() > kColourAtOnce) {
+    // The program changing a large text a slice at a time (a replace all,
+    // an undo of one): each slice has the frame to itself, and the states
+    // are worked out once the text settles; what is on screen is coloured
+    // as it is painted meanwhile.
+    m_slice.start(kSettleMs);
+    return;
+  }
   m_inChange = true;
   Advance(kSliceMs);
   m_inChange = false;
@@ -163,7 +173,7 @@ void SqlHighlighter::Advance(qint64 budgetMs) {
     ++number;
     if (budgetMs >= 0 && (number & 63) == 0 && clock.elapsed() >= budgetMs && block.isValid()) {
       m_frontier = number;
-      m_slice.start();
+      m_slice.start(0);
       // What is on screen past this point keeps its colours until reached.
       return;
     }

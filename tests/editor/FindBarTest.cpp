@@ -418,6 +418,58 @@ TEST_F(FindBarTest, ReplaceAllOnALargeTextRunsBesideTheEventsAndIsStillOneStep) 
   EXPECT_EQ(m_editor->RawText(), text);
 }
 
+TEST_F(FindBarTest, ReplaceAllBesideLineBreaksAndAtBothEndsIsExactThroughUndoAndRedoAndKeepsTheCaret) {
+  // Matches open and close the text and stand next to breaks of every kind;
+  // the large text goes through the worker and many slices.
+  const QString unit = QStringLiteral("name\nx name\rname\u2028-name-\n\nname");
+  struct Case {
+    const char* name;
+    int units;
+    QString with;
+  } cases[] = {
+      {"a small text", 3, "名前"},
+      {"a large text", 12000, "名前"},
+      {"a replacement holding a line break", 12000, "n\na"},
+      {"matches removed", 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text;
+    for (int i = 0; i < c.units; ++i) text += unit;
+    SetText(text);
+    Search("name", true);
+    Bar().ReplaceEdit()->setText(c.with);
+    ASSERT_EQ(Bar().ReplaceText(), c.with);
+    // A selection from before an "x" in the middle to inside the match after
+    // it: the one stays on its text, the other goes after the replacement.
+    const int x = static_cast<int>(text.indexOf(u'x', text.size() / 2));
+    QTextCursor cursor(m_editor->document());
+    cursor.setPosition(x);
+    cursor.setPosition(x + 3, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
+    QTest::mouseClick(Bar().ReplaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Find().IsReplacingAll(); }));
+    QString expected = text;
+    expected.replace("name", c.with);
+    ASSERT_EQ(m_editor->RawText(), expected);
+    const int replaced = static_cast<int>(text.count("name"));
+    EXPECT_TRUE(Status().contains(QStringLiteral("%1 件を置換しました").arg(replaced))) << Status().toStdString();
+    const QTextCursor after = m_editor->textCursor();
+    const int xAfter = x + static_cast<int>(text.left(x).count("name")) * static_cast<int>(c.with.size() - 4);
+    EXPECT_EQ(after.anchor(), xAfter);
+    EXPECT_EQ(after.position(), xAfter + 2 + c.with.size());
+    EXPECT_FALSE(m_editor->isReadOnly());
+    // One Ctrl+Z and one redo, each all of it.
+    QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
+    EXPECT_EQ(m_editor->RawText(), text);
+    QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
+    EXPECT_EQ(m_editor->RawText(), expected);
+    Press(Qt::Key_Escape);
+  }
+}
+
 TEST_F(FindBarTest, MatchesFollowEditsMadeWithTheBarOpen) {
   struct Case {
     const char* name;
