@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include "app/workspace/SqlFile.h"
 #include "controls/EditorFind.h"
@@ -247,12 +248,14 @@ TEST_F(FindBarTest, TheFirstOpenedBarHasAClearButtonThatEndsTheSearch) {
   Search("ab");
   ASSERT_EQ(Find().MarkCount(), 3);
   ASSERT_TRUE(Bar().FindEdit()->isClearButtonEnabled());
-  QAction* clear = nullptr;
-  for (QAction* action : Bar().FindEdit()->actions()) {
-    if (!action->icon().isNull()) clear = action;
+  // The button inside the field, with its picture.
+  QToolButton* clear = nullptr;
+  for (QToolButton* button : Bar().FindEdit()->findChildren<QToolButton*>()) {
+    if (button->defaultAction() != nullptr) clear = button;
   }
   ASSERT_NE(clear, nullptr);
-  clear->trigger();
+  EXPECT_FALSE(clear->icon().isNull());
+  QTest::mouseClick(clear, Qt::LeftButton);
   EXPECT_TRUE(Bar().FindEdit()->text().isEmpty());
   ASSERT_TRUE(WaitFor([&] { return Find().IsComplete(); }));
   EXPECT_EQ(Find().MarkCount(), 0);
