@@ -13,6 +13,7 @@
 // flushed picture (a round trip), not merely show().
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,7 +80,14 @@ int Once(int argc, char** argv, long long spawnedNs, const std::string& base) {
   const long long paintedNs = MonotonicNs();
   const double sinceStart = static_cast<double>(paintedNs - spawnedNs) / 1e6;
   const double sinceMain = static_cast<double>(paintedNs - mainEnteredNs) / 1e6;
-  std::printf("%.1f %.1f %ld\n", sinceStart, sinceMain, static_cast<long>(bench::StatusBytes("VmRSS") / 1024));
+  // Processor time of every thread so far: less swayed by other work on the
+  // machine than the wall-clock figures, so it shows a change under load.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+  std::printf("%.1f %.1f %ld %.1f\n", sinceStart, sinceMain, static_cast<long>(bench::StatusBytes("VmRSS") / 1024),
+              cpuMs);
   app.ExitInstance();
   return 0;
 }
@@ -88,6 +96,7 @@ struct Figures {
   double sinceStart = 0;
   double sinceMain = 0;
   long rssKb = 0;
+  double cpuMs = 0;
 };
 
 bool RunChild(const std::string& self, const std::string& base, Figures& figures) {
@@ -117,7 +126,8 @@ bool RunChild(const std::string& self, const std::string& base, Figures& figures
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-         std::sscanf(output.c_str(), "%lf %lf %ld", &figures.sinceStart, &figures.sinceMain, &figures.rssKb) == 3;
+         std::sscanf(output.c_str(), "%lf %lf %ld %lf", &figures.sinceStart, &figures.sinceMain, &figures.rssKb,
+                     &figures.cpuMs) == 4;
 }
 
 double Median(std::vector<double> values) {
@@ -136,6 +146,7 @@ int main(int argc, char** argv) {
   const std::string base = (std::filesystem::temp_directory_path() / "vantrel-startup-bench").string() + "/";
   std::vector<double> sinceStart;
   std::vector<double> sinceMain;
+  std::vector<double> cpu;
   std::vector<double> rss;
   Figures first;
   for (int i = 0; i <= runs; ++i) {
@@ -152,6 +163,7 @@ int main(int argc, char** argv) {
     }
     sinceStart.push_back(figures.sinceStart);
     sinceMain.push_back(figures.sinceMain);
+    cpu.push_back(figures.cpuMs);
     rss.push_back(static_cast<double>(figures.rssKb));
   }
   std::filesystem::remove_all(base);
@@ -161,5 +173,7 @@ int main(int argc, char** argv) {
               Median(sinceStart), Median(sinceMain), Median(rss) / 1024.0);
   std::printf("range: %.0f..%.0f ms\n", *std::min_element(sinceStart.begin(), sinceStart.end()),
               *std::max_element(sinceStart.begin(), sinceStart.end()));
+  std::printf("processor time until painted: median %.0f ms, range %.0f..%.0f ms\n", Median(cpu),
+              *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
   return 0;
 }
