@@ -34,7 +34,6 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   m_findEdit = new QLineEdit(this);
   m_findEdit->setObjectName(QStringLiteral("findText"));
   m_findEdit->setPlaceholderText(QStringLiteral("検索する文字列"));
-  m_findEdit->setClearButtonEnabled(true);
   m_previousButton = SmallButton(this, QStringLiteral("▲"), QStringLiteral("前を検索 (Shift+F3)"), "findPrevious");
   m_nextButton = SmallButton(this, QStringLiteral("▼"), QStringLiteral("次を検索 (F3)"), "findNext");
   m_caseBox = new QCheckBox(QStringLiteral("大文字と小文字を区別"), this);
@@ -144,6 +143,9 @@ bool IsBarKey(const QKeyEvent* event) {
 }  // namespace
 
 bool FindBar::event(QEvent* event) {
+  // The clear button's picture comes from the icon theme, a slow first
+  // look-up that a bar nobody has opened yet does not need.
+  if (event->type() == QEvent::Show && !m_findEdit->isClearButtonEnabled()) m_findEdit->setClearButtonEnabled(true);
   // Escape and Enter are the bar's while it has the focus, whatever the
   // window binds them to.
   if (event->type() == QEvent::ShortcutOverride && IsBarKey(static_cast<QKeyEvent*>(event))) {

@@ -26,9 +26,11 @@ class LineNumberedEdit::GutterArea : public QWidget {
 
 LineNumberedEdit::LineNumberedEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new GutterArea(this)) {
   // Text with no font of its own gets a fixed-pitch 16-pixel font, the size
-  // SQL is usually read at.
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPixelSize(16);
+  // SQL is usually read at. It is applied when the editor is first polished,
+  // unless a font was set before: loading a font face that is replaced at
+  // once costs a start-up several milliseconds.
+  m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  m_font.setPixelSize(16);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   m_gutter->hide();
   connect(document(), &QTextDocument::contentsChanged, this, [this] { m_bModified = 1; });
@@ -41,7 +43,6 @@ LineNumberedEdit::LineNumberedEdit(QWidget* parent) : QPlainTextEdit(parent), m_
     const int line = textCursor().blockNumber();
     if (line != m_nCurLine && m_bLineShow) m_gutter->update();
   });
-  SetFont(font, 1);
 }
 
 LineNumberedEdit::~LineNumberedEdit() = default;
@@ -53,6 +54,7 @@ void LineNumberedEdit::SetLineShow(int show) {
 }
 
 void LineNumberedEdit::SetFont(const QFont& font, int redraw) {
+  m_defaultFontPending = false;
   m_font = font;
   setFont(font);
   document()->setDefaultFont(font);
@@ -86,6 +88,8 @@ QMargins LineNumberedEdit::TextMargins(int gutterWidth) const {
 }
 
 void LineNumberedEdit::UpdateGutterWidth() {
+  // Measured once the font is known, at the latest when first polished.
+  if (m_defaultFontPending) return;
   // The width is that of (lines + 1) in the editor font, at least four
   // digits, plus 2 pixels: it grows one line before the numbers need it.
   const QString widest = NumberText(std::max(blockCount(), m_reservedLines) + 1, 4);
@@ -115,6 +119,11 @@ void LineNumberedEdit::SetBottomBar(QWidget* bar) {
   m_bottomBar = bar;
   if (bar != nullptr) bar->installEventFilter(this);
   ApplyMargins();
+}
+
+bool LineNumberedEdit::event(QEvent* event) {
+  if (event->type() == QEvent::Polish && m_defaultFontPending) SetFont(m_font, 1);
+  return QPlainTextEdit::event(event);
 }
 
 bool LineNumberedEdit::eventFilter(QObject* watched, QEvent* event) {
@@ -177,7 +186,10 @@ void LineNumberedEdit::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) m_gutter->update();
   // Zooming (Ctrl+wheel) changes the widget's font; the numbers follow it.
-  if (event->type() == QEvent::FontChange && font() != m_font) {
+  // A font a parent hands down does not replace the default still to come.
+  if (event->type() == QEvent::FontChange && font() != m_font &&
+      (!m_defaultFontPending || testAttribute(Qt::WA_SetFont))) {
+    m_defaultFontPending = false;
     m_font = font();
     m_gutter->setFont(m_font);
     m_appliedWidth = -1;

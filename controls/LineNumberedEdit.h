@@ -91,6 +91,7 @@ class LineNumberedEdit : public QPlainTextEdit {
   // editor leaves 2 pixels between gutter and text.
   virtual QMargins TextMargins(int gutterWidth) const;
 
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -118,6 +119,8 @@ class LineNumberedEdit : public QPlainTextEdit {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   GutterArea* m_gutter = nullptr;
+  // The fixed-pitch default font waits for the first polish (see the constructor).
+  bool m_defaultFontPending = true;
   int m_lastPaintedFirst = -1;
   int m_appliedWidth = -1;
   QWidget* m_bottomBar = nullptr;

@@ -35,8 +35,6 @@ CResultFindBar::CResultFindBar(CMarkListCtrl* list, QWidget* parent)
   layout->addWidget(m_close);
   m_next->setText(QString::fromUtf8("次を検索(&N)"));
   m_previous->setText(QString::fromUtf8("前を検索(&P)"));
-  // A bar under a narrow grid: the close button is the usual cross alone.
-  m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
   m_close->setToolTip(QString::fromUtf8("閉じる"));
   m_close->setAccessibleName(QString::fromUtf8("閉じる"));
   m_close->setAutoRaise(true);
@@ -118,6 +116,14 @@ std::string CResultFindBar::Note() const { return m_note->text().toStdString(); 
 void CResultFindBar::ShowNote(const std::string& text) {
   m_note->setText(QString::fromStdString(text));
   m_note->setToolTip(m_note->text());
+}
+
+void CResultFindBar::showEvent(QShowEvent* event) {
+  // A bar under a narrow grid: the close button is the usual cross alone. Its
+  // picture comes from the icon theme, a slow first look-up that waits until
+  // the bar is first shown.
+  if (m_close->icon().isNull()) m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  QWidget::showEvent(event);
 }
 
 void CResultFindBar::keyPressEvent(QKeyEvent* event) {

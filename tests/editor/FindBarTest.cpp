@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include "app/workspace/SqlFile.h"
 #include "controls/EditorFind.h"
@@ -237,6 +239,26 @@ TEST_F(FindBarTest, NextAndPreviousWrapRoundAndSaySo) {
   EXPECT_EQ(Selection().first, 0);
   QTest::mouseClick(Bar().PreviousButton(), Qt::LeftButton);
   EXPECT_EQ(Selection().first, 6);
+}
+
+// The clear button is put in when the bar is first shown; it is there and
+// empties the field, which ends the search, like typing it empty.
+TEST_F(FindBarTest, TheFirstOpenedBarHasAClearButtonThatEndsTheSearch) {
+  SetText("ab ab ab", 0);
+  Search("ab");
+  ASSERT_EQ(Find().MarkCount(), 3);
+  ASSERT_TRUE(Bar().FindEdit()->isClearButtonEnabled());
+  // The button inside the field, with its picture.
+  QToolButton* clear = nullptr;
+  for (QToolButton* button : Bar().FindEdit()->findChildren<QToolButton*>()) {
+    if (button->defaultAction() != nullptr) clear = button;
+  }
+  ASSERT_NE(clear, nullptr);
+  EXPECT_FALSE(clear->icon().isNull());
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_TRUE(Bar().FindEdit()->text().isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return Find().IsComplete(); }));
+  EXPECT_EQ(Find().MarkCount(), 0);
 }
 
 TEST_F(FindBarTest, EscapeClosesTheBarRemovesTheMarksAndF3KeepsTheLastSearch) {

@@ -1,11 +1,13 @@
 // The gutter of the line-numbered editors: its numbers, width, highlight and
 // that it follows the view after scrolling, resizing, the wheel and a drag.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMoveEvent>
 #include <QScrollBar>
@@ -215,6 +217,47 @@ TEST_F(LineNumberedEditTest, LargerFontReachesTextAndNumbers) {
   EXPECT_EQ(m_editor->font().pixelSize(), 38);
   EXPECT_EQ(m_editor->Gutter()->font(), m_editor->font());
   EXPECT_GT(m_editor->GutterWidth(), zoomedFrom);
+}
+
+// The fixed-pitch 16-pixel default reaches an editor when it is first
+// shown, unless its owner gave it a font before; a font handed down by a
+// parent does not count as given. Text, gutter and its width use the font.
+TEST(LineNumberedEditFontTest, TheFixedDefaultComesUnlessAFontWasGivenBeforeShowing) {
+  vantrel::test::QtTestApp::Create();
+  QFont given;
+  given.setFamily(QStringLiteral("Sans Serif"));
+  given.setPixelSize(12);
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(16);
+  struct Case {
+    const char* name;
+    std::function<void(QWidget& host, CRichEditCtrlEx& editor)> before;
+    QFont expected;
+  };
+  const Case cases[] = {
+      {"nothing given", [](QWidget&, CRichEditCtrlEx&) {}, fixed},
+      {"SetFont", [&](QWidget&, CRichEditCtrlEx& editor) { editor.SetFont(given, 1); }, given},
+      {"setFont", [&](QWidget&, CRichEditCtrlEx& editor) { editor.setFont(given); }, given},
+      {"a parent's font", [&](QWidget& host, CRichEditCtrlEx&) { host.setFont(given); }, fixed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget host;
+    host.resize(400, 300);
+    auto* editor = new CRichEditCtrlEx(&host);
+    editor->resize(400, 300);
+    editor->SetLineShow(1);
+    c.before(host, *editor);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(editor->font().family(), c.expected.family());
+    EXPECT_EQ(editor->font().pixelSize(), c.expected.pixelSize());
+    EXPECT_EQ(editor->EditorFont().pixelSize(), c.expected.pixelSize());
+    EXPECT_EQ(editor->document()->defaultFont().pixelSize(), c.expected.pixelSize());
+    EXPECT_EQ(editor->Gutter()->font().pixelSize(), c.expected.pixelSize());
+    EXPECT_EQ(editor->GutterWidth(), QFontMetrics(c.expected).horizontalAdvance(QStringLiteral("0002")) + 2);
+    EXPECT_EQ(editor->viewport()->geometry().left() - editor->contentsRect().left(), editor->GutterWidth() + 2);
+  }
 }
 
 TEST(EditExTest, TextMarginsFollowTheGutter) {

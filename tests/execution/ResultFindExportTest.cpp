@@ -564,6 +564,8 @@ TEST_P(ResultGridTest, ALongSearchShowsItselfAndEscapeOrCloseStopsIt) {
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.name);
     ASSERT_NO_FATAL_FAILURE(OpenFind("見つからない"));
+    // The cross is fetched when the bar is first shown, not at start.
+    EXPECT_FALSE(Bar().CloseButton()->icon().isNull());
     QTest::keyClick(Bar().TextEdit(), Qt::Key_Return);
     ASSERT_TRUE(Bar().IsSearching());
     EXPECT_EQ(Bar().Note(), CResultFindBar::kSearchingText);
