@@ -3,14 +3,20 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
-
-#include "controls/WebDownloadModule.h"
 
 namespace vantrel::xml {
 
 namespace {
+
+constexpr int kMaxRedirects = 5;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   size_t i = 0;
@@ -60,8 +66,59 @@ bool ReadLocalFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
 }
 
 bool Download(const QUrl& url, const FetchLimits& limits, QByteArray& bytes) {
-  const WebDownloadFunction download = WebDownloadModule::Function();
-  return download != nullptr && download(url, limits.maxBytes, limits.timeoutMs, bytes);
+  if (QCoreApplication::instance() == nullptr) {
+    return false;
+  }
+  // A manager per download: it belongs to the calling thread, whichever that is.
+  QNetworkAccessManager manager;
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setMaximumRedirectsAllowed(kMaxRedirects);
+
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  bool failed = false;
+  QByteArray received;
+
+  QNetworkReply* reply = manager.get(request);
+  const auto giveUp = [&] {
+    failed = true;
+    reply->abort();
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > limits.maxBytes) {
+      giveUp();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+    received += reply->readAll();
+    if (received.size() > limits.maxBytes) {
+      giveUp();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // The deadline covers the whole fetch: a server that trickles bytes would
+  // keep an inactivity time-out from ever running out.
+  QObject::connect(&deadline, &QTimer::timeout, &loop, giveUp);
+
+  if (!reply->isFinished()) {
+    deadline.start(limits.timeoutMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  deadline.stop();
+  if (!failed) {
+    received += reply->readAll();
+  }
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const bool ok = !failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 &&
+                  received.size() <= limits.maxBytes;
+  delete reply;
+  if (ok) {
+    bytes = received;
+  }
+  return ok;
 }
 
 }  // namespace
