@@ -59,6 +59,31 @@ Variant TinyValue(SQLSMALLINT v) {
   return v >= 0 && v <= 255 ? Variant::FromUI1(static_cast<std::uint8_t>(v)) : Variant::FromI2(v);
 }
 
+// The same kinds as IntegerValue, UnsignedIntegerValue and TinyValue, set in place.
+void SetInteger(Variant& cell, SQLBIGINT v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) {
+    cell.SetI4(static_cast<std::int32_t>(v));
+  } else {
+    cell.SetI8(v);
+  }
+}
+
+void SetUnsignedInteger(Variant& cell, SQLBIGINT v) {
+  if (v >= 0 && v <= static_cast<SQLBIGINT>(UINT32_MAX)) {
+    cell.SetUI4(static_cast<std::uint32_t>(v));
+  } else {
+    cell.SetI8(v);
+  }
+}
+
+void SetTiny(Variant& cell, SQLSMALLINT v) {
+  if (v >= 0 && v <= 255) {
+    cell.SetUI1(static_cast<std::uint8_t>(v));
+  } else {
+    cell.SetI2(v);
+  }
+}
+
 Variant GuidValue(const std::string& text) {
   std::string guid = "{";
   for (char c : text) {
@@ -306,11 +331,6 @@ size_t OdbcCursor::FetchRows(std::vector<Variant>& out, size_t first, size_t max
   size_t produced = 0;
   const size_t columnCount = m_columns.size();
   size_t next = first;
-  // The value at next, re-used when out already has one there.
-  const auto slot = [&out, &next]() -> Variant& {
-    if (next == out.size()) out.emplace_back();
-    return out[next++];
-  };
   while (produced < maxRows && !m_done) {
     if (m_nextRow >= m_rowsFetched) {
       if (m_statement->CancelRequested()) {
@@ -325,9 +345,15 @@ size_t OdbcCursor::FetchRows(std::vector<Variant>& out, size_t first, size_t max
       const SQLUSMALLINT status = m_rowStatus[row];
       if (status == SQL_ROW_NOROW) continue;
       if (status == SQL_ROW_ERROR) ThrowDiagnostics(SQL_ERROR, "SQLFetch");
-      for (size_t c = 0; c < columnCount; ++c) BoundValue(static_cast<SQLUSMALLINT>(c + 1), row, slot());
+    }
+    // The row's values re-use those out already has at its place.
+    if (out.size() < next + columnCount) out.resize(next + columnCount);
+    Variant* cells = out.data() + next;
+    next += columnCount;
+    if (m_bound) {
+      for (size_t c = 0; c < columnCount; ++c) BoundValue(static_cast<SQLUSMALLINT>(c + 1), row, cells[c]);
     } else {
-      for (size_t c = 0; c < columnCount; ++c) slot() = ReadValue(static_cast<SQLUSMALLINT>(c + 1));
+      for (size_t c = 0; c < columnCount; ++c) cells[c] = ReadValue(static_cast<SQLUSMALLINT>(c + 1));
     }
     ++produced;
   }
@@ -339,21 +365,21 @@ void OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row, Variant& cell) {
   const Column& column = m_columns[number - 1];
   const SQLLEN indicator = column.indicators[row];
   if (indicator == SQL_NULL_DATA) {
-    cell = Variant::MakeNull();
+    cell.SetNull();
     return;
   }
   const auto& buffer = column.buffer;
   switch (column.type.textForm != OdbcTextForm::Plain ? OdbcValueKind::Text : column.type.kind) {
-    case OdbcValueKind::Int16: cell = Variant::FromI2(Cell<SQLSMALLINT>(buffer, row)); return;
-    case OdbcValueKind::UInt16: cell = Variant::FromI4(Cell<SQLINTEGER>(buffer, row)); return;
-    case OdbcValueKind::Int32: cell = IntegerValue(Cell<SQLBIGINT>(buffer, row)); return;
-    case OdbcValueKind::UInt32: cell = UnsignedIntegerValue(Cell<SQLBIGINT>(buffer, row)); return;
-    case OdbcValueKind::Int64: cell = Variant::FromI8(Cell<SQLBIGINT>(buffer, row)); return;
-    case OdbcValueKind::UInt64: cell = Variant::FromUI8(Cell<SQLUBIGINT>(buffer, row)); return;
-    case OdbcValueKind::TinyInt: cell = TinyValue(Cell<SQLSMALLINT>(buffer, row)); return;
-    case OdbcValueKind::Float: cell = Variant::FromR4(Cell<SQLREAL>(buffer, row)); return;
-    case OdbcValueKind::Double: cell = Variant::FromR8(Cell<SQLDOUBLE>(buffer, row)); return;
-    case OdbcValueKind::Bit: cell = Variant::FromBool(Cell<SQLCHAR>(buffer, row) != 0); return;
+    case OdbcValueKind::Int16: cell.SetI2(Cell<SQLSMALLINT>(buffer, row)); return;
+    case OdbcValueKind::UInt16: cell.SetI4(Cell<SQLINTEGER>(buffer, row)); return;
+    case OdbcValueKind::Int32: SetInteger(cell, Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::UInt32: SetUnsignedInteger(cell, Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::Int64: cell.SetI8(Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::UInt64: cell.SetUI8(Cell<SQLUBIGINT>(buffer, row)); return;
+    case OdbcValueKind::TinyInt: SetTiny(cell, Cell<SQLSMALLINT>(buffer, row)); return;
+    case OdbcValueKind::Float: cell.SetR4(Cell<SQLREAL>(buffer, row)); return;
+    case OdbcValueKind::Double: cell.SetR8(Cell<SQLDOUBLE>(buffer, row)); return;
+    case OdbcValueKind::Bit: cell.SetBool(Cell<SQLCHAR>(buffer, row) != 0); return;
     case OdbcValueKind::Date: cell = DateValue(Cell<SQL_DATE_STRUCT>(buffer, row)); return;
     case OdbcValueKind::Time: cell = TimeValue(Cell<SQL_TIME_STRUCT>(buffer, row)); return;
     case OdbcValueKind::Timestamp: cell = TimestampValue(Cell<SQL_TIMESTAMP_STRUCT>(buffer, row)); return;
