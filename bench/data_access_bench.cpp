@@ -4,11 +4,14 @@
 //   direct SQLite    sqlite3_step + sqlite3_column_text
 //   ODBC/SQLite      the ODBC provider's cursor over SQLite's ODBC driver
 //   session/PG       the same session loop over PostgreSQL through ODBC
-//   provider/PG      the ODBC provider's cursor alone (RefillBlock + ToString)
+//   provider/PG      the ODBC provider's cursor alone (RefillBlock, the text
+//                    of each value as the result grid takes it: a string's
+//                    own text in place, ToString of anything else)
 //   plain ODBC/PG    SQLExecDirect + SQLFetch + SQLGetData(SQL_C_CHAR)
 //   bound ODBC/PG    the driver's own block fetch: 500-row arrays of bound
 //                    SQL_C_CHAR columns, over the server-side cursor the
-//                    provider asks for (UseDeclareFetch=1, Fetch=10000)
+//                    provider asks for (UseDeclareFetch=1, Fetch=10000);
+//                    each cell's length and first byte are read
 //   typed ODBC/PG    the same with the C types the provider binds (64-bit
 //                    integers, float, UTF-8 text): the driver's share of it
 // Usage: data_access_bench [rows] (default 1000000). PostgreSQL from
@@ -49,6 +52,9 @@ struct Timing {
   long rows = 0;
   size_t bytes = 0;  // total text length, so the work cannot be optimised away
 };
+
+// The sum of the first bytes of the bound cells: the reference reads its values.
+volatile unsigned g_boundValueSink = 0;
 
 Timing Time(const std::function<void(Timing&)>& body) {
   Timing t;
@@ -102,7 +108,7 @@ Timing Provider(const std::string& connectionString) {
     size_t got;
     // Refilled as the record set refills its block.
     while ((got = cursor->RefillBlock(block, 256)) > 0) {
-      for (const auto& v : block) t.bytes += v.ToString().size();
+      for (const auto& v : block) t.bytes += v.Kind() == ado::VariantKind::String ? v.Text().size() : v.ToString().size();
       t.rows += static_cast<long>(got);
     }
   });
@@ -148,15 +154,20 @@ Timing BoundOdbcLoop(PlainOdbc& odbc, bool typed) {
                  indicators.data() + c * kRows);
     }
     SQLRETURN rc;
+    unsigned touched = 0;
     while ((rc = SQLFetch(stmt)) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
       for (SQLULEN r = 0; r < fetched; ++r) {
         for (SQLUSMALLINT c = 0; c < 6; ++c) {
           const SQLLEN indicator = indicators[c * kRows + r];
-          if (indicator > 0) t.bytes += static_cast<size_t>(indicator);
+          if (indicator > 0) {
+            t.bytes += static_cast<size_t>(indicator);
+            touched += static_cast<unsigned char>(buffers[(c * kRows + r) * kCell]);
+          }
         }
       }
       t.rows += static_cast<long>(fetched);
     }
+    g_boundValueSink = touched;
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   });
 }

@@ -135,35 +135,48 @@ bool ShortestAsGeneral15(double v, std::string& text) {
 }
 
 // printf's %.7g of a float, from its value scaled to seven digits before the
-// point in double arithmetic. A float has 24 bits, so the scaling by exact
-// powers of ten (at most four roundings of 2^-53) stays within 1e-8 of the
-// exact product, below 10^7: the integer it rounds to is printf's unless the
-// product is that close to a half or to the edge of the decade, and false
-// then leaves the value to the caller's exact rounding.
+// point by one exact power of ten: the product (or quotient) is correctly
+// rounded, so it lies on the same side of every double, and of every
+// half-integer below 10^7 in particular, as the exact one; only when it is
+// such a number itself does fma tell the exact one's side. False for the
+// floats below 10^-16 and above 10^28, which take the caller's way.
 bool FloatAsGeneral7(float f, std::string& text) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr int kMaxPower = 22;
   const double v = std::fabs(static_cast<double>(f));
   if (!(v > 0) || !std::isfinite(v)) return false;
-  // v * 10^power, with power at most 3 * 22 away from zero for any float.
-  const auto scale = [&](int power) {
-    double scaled = v;
-    for (; power > kMaxPower; power -= kMaxPower) scaled *= kPowers[kMaxPower];
-    for (; power < -kMaxPower; power += kMaxPower) scaled /= kPowers[kMaxPower];
-    return power >= 0 ? scaled * kPowers[power] : scaled / kPowers[-power];
-  };
   int binaryExponent = 0;
   std::frexp(v, &binaryExponent);
   // The decimal exponent of the first digit, or one less.
   int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
-  double scaled = scale(6 - exponent);
-  if (scaled >= 1e7) scaled = scale(6 - ++exponent);
-  if (scaled < 1e6 + 1e-3 || scaled >= 1e7) return false;
+  double scaled = 0;
+  // The sign of the exact v * 10^(6 - exponent) less scaled.
+  const auto residual = [&]() {
+    const int power = 6 - exponent;
+    const double r = power >= 0 ? std::fma(v, kPowers[power], -scaled) : std::fma(-scaled, kPowers[-power], v);
+    return (r > 0) - (r < 0);
+  };
+  const auto scale = [&]() {
+    const int power = 6 - exponent;
+    if (power > kMaxPower || power < -kMaxPower) return false;
+    scaled = power >= 0 ? v * kPowers[power] : v / kPowers[-power];
+    return true;
+  };
+  if (!scale()) return false;
+  if (scaled > 1e7 || (scaled == 1e7 && residual() >= 0)) {
+    ++exponent;
+    if (!scale()) return false;
+  }
   const double whole = std::floor(scaled);
   const double fraction = scaled - whole;
-  if (std::fabs(fraction - 0.5) < 1e-7) return false;
-  auto number = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1U : 0U);
+  auto number = static_cast<std::uint32_t>(whole);
+  if (fraction > 0.5) {
+    ++number;
+  } else if (fraction == 0.5) {
+    const int side = residual();
+    if (side > 0 || (side == 0 && number % 2 != 0)) ++number;
+  }
   if (number == 10000000U) {
     number = 1000000U;
     ++exponent;
