@@ -144,12 +144,15 @@ bool FloatAsGeneral7(float f, std::string& text) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr int kMaxPower = 22;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  const int biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
+  // Zero, denormals (all below 10^-16), infinity and NaN.
+  if (biasedExponent == 0 || biasedExponent == 0xFF) return false;
   const double v = std::fabs(static_cast<double>(f));
-  if (!(v > 0) || !std::isfinite(v)) return false;
-  int binaryExponent = 0;
-  std::frexp(v, &binaryExponent);
-  // The decimal exponent of the first digit, or one less.
-  int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+  // The decimal exponent of the first digit, or one less: floor(log10(2^e))
+  // for the float's binary exponent e.
+  int exponent = ((biasedExponent - 127) * 78913) >> 18;
   double scaled = 0;
   // The sign of the exact v * 10^(6 - exponent) less scaled.
   const auto residual = [&]() {
@@ -168,9 +171,9 @@ bool FloatAsGeneral7(float f, std::string& text) {
     ++exponent;
     if (!scale()) return false;
   }
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
-  auto number = static_cast<std::uint32_t>(whole);
+  // Below 10^7 and positive: the conversion truncates to the floor.
+  auto number = static_cast<std::uint32_t>(scaled);
+  const double fraction = scaled - number;
   if (fraction > 0.5) {
     ++number;
   } else if (fraction == 0.5) {
@@ -182,10 +185,7 @@ bool FloatAsGeneral7(float f, std::string& text) {
     ++exponent;
   }
   char digits[8];
-  for (int i = 6; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  }
+  std::to_chars(digits, digits + sizeof digits, number);
   LayOutGeneral(f < 0, digits, 7, exponent, 7, text);
   return true;
 }
@@ -211,6 +211,14 @@ std::string FormatFloating(double v, int precision) {
   text.assign(buffer, result.ptr);
   if (size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
   return text;
+}
+
+// std::to_string fills its text with '-' before the digits; this writes them
+// once, which counts for a column of millions of numbers.
+template <typename Integer>
+std::string IntegerText(Integer value) {
+  char buffer[24];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 std::string FormatCurrency(std::int64_t scaled) {
@@ -368,14 +376,6 @@ Variant Variant::FromGuid(std::string text) {
   return v;
 }
 
-std::string& Variant::ResetText(VariantKind kind) {
-  m_kind = kind;
-  m_int = 0;
-  m_date = DateTime{};
-  m_text.clear();
-  return m_text;
-}
-
 std::int64_t Variant::AsInt64() const {
   switch (m_kind) {
     case VariantKind::I2:
@@ -479,9 +479,9 @@ std::string Variant::ToString() const {
     case VariantKind::I8:
     case VariantKind::UI1:
     case VariantKind::UI4:
-      return std::to_string(m_int);
+      return IntegerText(m_int);
     case VariantKind::UI8:
-      return std::to_string(m_unsigned);
+      return IntegerText(m_unsigned);
     case VariantKind::R4:
       return FormatFloating(static_cast<float>(m_double), 7);
     case VariantKind::R8:

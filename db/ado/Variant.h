@@ -63,7 +63,10 @@ class Variant {
   // returns its text to fill in place. The text keeps the storage it had, so
   // a block of values that is filled again and again allocates no text per
   // value once it has grown.
-  std::string& ResetText(VariantKind kind);
+  std::string& ResetText(VariantKind kind) {
+    ResetScalar(kind);
+    return m_text;
+  }
 
   // The same for the other kinds: this becomes the value From* would give,
   // without a temporary and with the text's storage kept for a later
