@@ -49,18 +49,28 @@ const char* const kSelect = "SELECT a, b, c, d, e, f FROM bench_rows ORDER BY a"
 
 struct Timing {
   double seconds = 0;
+  double cpuSeconds = 0;  // this process's user and system time: the client and the driver, not the server
   long rows = 0;
   size_t bytes = 0;  // total text length, so the work cannot be optimised away
 };
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // The sum of the first bytes of the bound cells: the reference reads its values.
 volatile unsigned g_boundValueSink = 0;
 
 Timing Time(const std::function<void(Timing&)>& body) {
   Timing t;
+  const double cpuStart = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   body(t);
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.cpuSeconds = ProcessCpuSeconds() - cpuStart;
   return t;
 }
 
@@ -173,8 +183,8 @@ Timing BoundOdbcLoop(PlainOdbc& odbc, bool typed) {
 }
 
 void Print(const char* name, const Timing& t) {
-  std::printf("%-16s %9ld rows %8.3f s %12.0f rows/s  (%zu text bytes)\n", name, t.rows, t.seconds,
-              t.rows / t.seconds, t.bytes);
+  std::printf("%-16s %9ld rows %8.3f s %12.0f rows/s  (%zu text bytes)  cpu %.3f s\n", name, t.rows, t.seconds,
+              t.rows / t.seconds, t.bytes, t.cpuSeconds);
 }
 
 long PeakRssMb() {
@@ -207,12 +217,18 @@ int main(int argc, char** argv) {
     std::string cursorString = pg;
     if (cursorString.back() != ';') cursorString += ';';
     PlainOdbc serverCursor(cursorString + "UseDeclareFetch=1;Fetch=10000;");
-    // In turns, the faster of two each: on a shared machine one pass alone
-    // says more about the neighbours than about the code.
+    // In turns, the fastest of five each: on a shared machine one pass alone
+    // says more about the neighbours than about the code. The processor time
+    // of this process (client and driver; the server works for both alike)
+    // is kept apart, as the least of the five too: it moves less with the load.
     Timing bound;
     Timing typed;
     Timing provider;
-    for (int pass = 0; pass < 2; ++pass) {
+    double boundCpu = 0;
+    double typedCpu = 0;
+    double providerCpu = 0;
+    constexpr int kPasses = 5;
+    for (int pass = 0; pass < kPasses; ++pass) {
       const Timing boundPass = BoundOdbcLoop(serverCursor, false);
       Print("bound ODBC/PG", boundPass);
       const Timing typedPass = BoundOdbcLoop(serverCursor, true);
@@ -222,12 +238,17 @@ int main(int argc, char** argv) {
       if (pass == 0 || boundPass.seconds < bound.seconds) bound = boundPass;
       if (pass == 0 || typedPass.seconds < typed.seconds) typed = typedPass;
       if (pass == 0 || providerPass.seconds < provider.seconds) provider = providerPass;
+      if (pass == 0 || boundPass.cpuSeconds < boundCpu) boundCpu = boundPass.cpuSeconds;
+      if (pass == 0 || typedPass.cpuSeconds < typedCpu) typedCpu = typedPass.cpuSeconds;
+      if (pass == 0 || providerPass.cpuSeconds < providerCpu) providerCpu = providerPass.cpuSeconds;
     }
     const Timing sessionPg = Session(pg, DB_ODBC);
     Print("session/PG", sessionPg);
     std::printf("  provider/PG : plain ODBC = %.2fx; provider/PG : bound ODBC = %.2fx (target <= 1.1x); "
                 "provider/PG : typed ODBC = %.2fx\n",
                 provider.seconds / plain.seconds, provider.seconds / bound.seconds, provider.seconds / typed.seconds);
+    std::printf("  processor time: provider/PG : bound ODBC = %.2fx; provider/PG : typed ODBC = %.2fx\n",
+                providerCpu / boundCpu, providerCpu / typedCpu);
     std::printf("  session/PG  : plain ODBC = %.2fx (target <= 1.2x)\n", sessionPg.seconds / plain.seconds);
   }
   std::printf("peak RSS %ld MB\n", PeakRssMb());
