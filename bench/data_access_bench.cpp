@@ -4,11 +4,14 @@
 //   direct SQLite    sqlite3_step + sqlite3_column_text
 //   ODBC/SQLite      the ODBC provider's cursor over SQLite's ODBC driver
 //   session/PG       the same session loop over PostgreSQL through ODBC
-//   provider/PG      the ODBC provider's cursor alone (RefillBlock + ToString)
+//   provider/PG      the ODBC provider's cursor alone (RefillBlock, the text
+//                    of each value as the result grid takes it: a string's
+//                    own text in place, ToString of anything else)
 //   plain ODBC/PG    SQLExecDirect + SQLFetch + SQLGetData(SQL_C_CHAR)
 //   bound ODBC/PG    the driver's own block fetch: 500-row arrays of bound
 //                    SQL_C_CHAR columns, over the server-side cursor the
-//                    provider asks for (UseDeclareFetch=1, Fetch=10000)
+//                    provider asks for (UseDeclareFetch=1, Fetch=10000);
+//                    each cell's length and first byte are read
 //   typed ODBC/PG    the same with the C types the provider binds (64-bit
 //                    integers, float, UTF-8 text): the driver's share of it
 // Usage: data_access_bench [rows] (default 1000000). PostgreSQL from
@@ -46,15 +49,28 @@ const char* const kSelect = "SELECT a, b, c, d, e, f FROM bench_rows ORDER BY a"
 
 struct Timing {
   double seconds = 0;
+  double cpuSeconds = 0;  // this process's user and system time: the client and the driver, not the server
   long rows = 0;
   size_t bytes = 0;  // total text length, so the work cannot be optimised away
 };
 
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The sum of the first bytes of the bound cells: the reference reads its values.
+volatile unsigned g_boundValueSink = 0;
+
 Timing Time(const std::function<void(Timing&)>& body) {
   Timing t;
+  const double cpuStart = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   body(t);
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.cpuSeconds = ProcessCpuSeconds() - cpuStart;
   return t;
 }
 
@@ -102,7 +118,7 @@ Timing Provider(const std::string& connectionString) {
     size_t got;
     // Refilled as the record set refills its block.
     while ((got = cursor->RefillBlock(block, 256)) > 0) {
-      for (const auto& v : block) t.bytes += v.ToString().size();
+      for (const auto& v : block) t.bytes += v.Kind() == ado::VariantKind::String ? v.Text().size() : v.ToString().size();
       t.rows += static_cast<long>(got);
     }
   });
@@ -148,22 +164,27 @@ Timing BoundOdbcLoop(PlainOdbc& odbc, bool typed) {
                  indicators.data() + c * kRows);
     }
     SQLRETURN rc;
+    unsigned touched = 0;
     while ((rc = SQLFetch(stmt)) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
       for (SQLULEN r = 0; r < fetched; ++r) {
         for (SQLUSMALLINT c = 0; c < 6; ++c) {
           const SQLLEN indicator = indicators[c * kRows + r];
-          if (indicator > 0) t.bytes += static_cast<size_t>(indicator);
+          if (indicator > 0) {
+            t.bytes += static_cast<size_t>(indicator);
+            touched += static_cast<unsigned char>(buffers[(c * kRows + r) * kCell]);
+          }
         }
       }
       t.rows += static_cast<long>(fetched);
     }
+    g_boundValueSink = touched;
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   });
 }
 
 void Print(const char* name, const Timing& t) {
-  std::printf("%-16s %9ld rows %8.3f s %12.0f rows/s  (%zu text bytes)\n", name, t.rows, t.seconds,
-              t.rows / t.seconds, t.bytes);
+  std::printf("%-16s %9ld rows %8.3f s %12.0f rows/s  (%zu text bytes)  cpu %.3f s\n", name, t.rows, t.seconds,
+              t.rows / t.seconds, t.bytes, t.cpuSeconds);
 }
 
 long PeakRssMb() {
@@ -196,12 +217,18 @@ int main(int argc, char** argv) {
     std::string cursorString = pg;
     if (cursorString.back() != ';') cursorString += ';';
     PlainOdbc serverCursor(cursorString + "UseDeclareFetch=1;Fetch=10000;");
-    // In turns, the faster of two each: on a shared machine one pass alone
-    // says more about the neighbours than about the code.
+    // In turns, the fastest of five each: on a shared machine one pass alone
+    // says more about the neighbours than about the code. The processor time
+    // of this process (client and driver; the server works for both alike)
+    // is kept apart, as the least of the five too: it moves less with the load.
     Timing bound;
     Timing typed;
     Timing provider;
-    for (int pass = 0; pass < 2; ++pass) {
+    double boundCpu = 0;
+    double typedCpu = 0;
+    double providerCpu = 0;
+    constexpr int kPasses = 5;
+    for (int pass = 0; pass < kPasses; ++pass) {
       const Timing boundPass = BoundOdbcLoop(serverCursor, false);
       Print("bound ODBC/PG", boundPass);
       const Timing typedPass = BoundOdbcLoop(serverCursor, true);
@@ -211,12 +238,17 @@ int main(int argc, char** argv) {
       if (pass == 0 || boundPass.seconds < bound.seconds) bound = boundPass;
       if (pass == 0 || typedPass.seconds < typed.seconds) typed = typedPass;
       if (pass == 0 || providerPass.seconds < provider.seconds) provider = providerPass;
+      if (pass == 0 || boundPass.cpuSeconds < boundCpu) boundCpu = boundPass.cpuSeconds;
+      if (pass == 0 || typedPass.cpuSeconds < typedCpu) typedCpu = typedPass.cpuSeconds;
+      if (pass == 0 || providerPass.cpuSeconds < providerCpu) providerCpu = providerPass.cpuSeconds;
     }
     const Timing sessionPg = Session(pg, DB_ODBC);
     Print("session/PG", sessionPg);
     std::printf("  provider/PG : plain ODBC = %.2fx; provider/PG : bound ODBC = %.2fx (target <= 1.1x); "
                 "provider/PG : typed ODBC = %.2fx\n",
                 provider.seconds / plain.seconds, provider.seconds / bound.seconds, provider.seconds / typed.seconds);
+    std::printf("  processor time: provider/PG : bound ODBC = %.2fx; provider/PG : typed ODBC = %.2fx\n",
+                providerCpu / boundCpu, providerCpu / typedCpu);
     std::printf("  session/PG  : plain ODBC = %.2fx (target <= 1.2x)\n", sessionPg.seconds / plain.seconds);
   }
   std::printf("peak RSS %ld MB\n", PeakRssMb());

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "db/ado/AsciiCase.h"
@@ -51,6 +52,74 @@ std::int64_t RoundToInt64(double v) {
   return static_cast<std::int64_t>(r);
 }
 
+// Digits and layout of printf's %g: "-0.00ddd", "-ddd.ddd" or "-d.dddE+XX",
+// with no trailing zeros; digits holds count significant digits (at most
+// 17), the first not zero, and the first digit stands for ten to the
+// exponent. Written into a buffer and assigned once: this runs per cell.
+void LayOutGeneral(bool negative, const char* digits, size_t count, int exponent, int precision, std::string& text) {
+  while (count > 1 && digits[count - 1] == '0') --count;
+  char buffer[48];
+  char* out = buffer;
+  if (negative) *out++ = '-';
+  const auto copy = [&out](const char* from, size_t length) {
+    std::memcpy(out, from, length);
+    out += length;
+  };
+  if (exponent < -4 || exponent >= precision) {
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = '.';
+      copy(digits + 1, count - 1);
+    }
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *out++ = '0';
+    out = std::to_chars(out, buffer + sizeof buffer, magnitude).ptr;
+  } else if (exponent < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = -1; i > exponent; --i) *out++ = '0';
+    copy(digits, count);
+  } else {
+    const size_t whole = static_cast<size_t>(exponent) + 1;
+    if (count <= whole) {
+      copy(digits, count);
+      for (size_t i = count; i < whole; ++i) *out++ = '0';
+    } else {
+      copy(digits, whole);
+      *out++ = '.';
+      copy(digits + whole, count - whole);
+    }
+  }
+  text.assign(buffer, out);
+}
+
+// The shortest round-trip digits of a normal double: sign, up to 17 digits
+// and the decimal exponent of the first.
+struct ShortestDigits {
+  bool negative = false;
+  char digits[20] = {};
+  size_t count = 0;
+  int exponent = 0;
+};
+
+ShortestDigits Shortest(double v) {
+  char scientific[32];
+  const std::to_chars_result result =
+      std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
+  const std::string_view form(scientific, static_cast<size_t>(result.ptr - scientific));
+  // "-d.ddde+XX": sign, digits around the point, exponent.
+  ShortestDigits shortest;
+  const size_t e = form.find('e');
+  shortest.negative = form.front() == '-';
+  for (char c : form.substr(shortest.negative ? 1 : 0, e - (shortest.negative ? 1 : 0))) {
+    if (c != '.') shortest.digits[shortest.count++] = c;
+  }
+  std::from_chars(form.data() + e + (form[e + 1] == '+' ? 2 : 1), form.data() + form.size(), shortest.exponent);
+  return shortest;
+}
+
 // A double's shortest round-trip digits laid out as printf's %.15g lays out
 // its own; false when they are more than 15 (the caller then rounds). With
 // at most 15 digits they are exactly what %.15g rounds to: a double is
@@ -59,44 +128,65 @@ std::int64_t RoundToInt64(double v) {
 // fewer bits and take the caller's way.
 bool ShortestAsGeneral15(double v, std::string& text) {
   if (!std::isnormal(v)) return false;
-  char scientific[32];
-  const std::to_chars_result result =
-      std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
-  const std::string_view form(scientific, static_cast<size_t>(result.ptr - scientific));
-  // "-d.ddde+XX": sign, digits around the point, exponent.
-  const size_t e = form.find('e');
-  const bool negative = form.front() == '-';
-  std::string_view mantissa = form.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
-  char digits[20];
-  size_t count = 0;
-  for (char c : mantissa) {
-    if (c != '.') digits[count++] = c;
-  }
-  if (count > 15) return false;
-  int exponent = 0;
-  std::from_chars(form.data() + e + (form[e + 1] == '+' ? 2 : 1), form.data() + form.size(), exponent);
-  text.clear();
-  if (exponent < -4 || exponent >= 15) {
-    text.assign(form);
-    text[e] = 'E';
+  const ShortestDigits shortest = Shortest(v);
+  if (shortest.count > 15) return false;
+  LayOutGeneral(shortest.negative, shortest.digits, shortest.count, shortest.exponent, 15, text);
+  return true;
+}
+
+// printf's %.7g of a float, from its value scaled to seven digits before the
+// point by one exact power of ten: the product (or quotient) is correctly
+// rounded, so it lies on the same side of every double, and of every
+// half-integer below 10^7 in particular, as the exact one; only when it is
+// such a number itself does fma tell the exact one's side. False for the
+// floats below 10^-16 and above 10^28, which take the caller's way.
+bool FloatAsGeneral7(float f, std::string& text) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kMaxPower = 22;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  const int biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
+  // Zero, denormals (all below 10^-16), infinity and NaN.
+  if (biasedExponent == 0 || biasedExponent == 0xFF) return false;
+  const double v = std::fabs(static_cast<double>(f));
+  // The decimal exponent of the first digit, or one less: floor(log10(2^e))
+  // for the float's binary exponent e.
+  int exponent = ((biasedExponent - 127) * 78913) >> 18;
+  double scaled = 0;
+  // The sign of the exact v * 10^(6 - exponent) less scaled.
+  const auto residual = [&]() {
+    const int power = 6 - exponent;
+    const double r = power >= 0 ? std::fma(v, kPowers[power], -scaled) : std::fma(-scaled, kPowers[-power], v);
+    return (r > 0) - (r < 0);
+  };
+  const auto scale = [&]() {
+    const int power = 6 - exponent;
+    if (power > kMaxPower || power < -kMaxPower) return false;
+    scaled = power >= 0 ? v * kPowers[power] : v / kPowers[-power];
     return true;
+  };
+  if (!scale()) return false;
+  if (scaled > 1e7 || (scaled == 1e7 && residual() >= 0)) {
+    ++exponent;
+    if (!scale()) return false;
   }
-  if (negative) text += '-';
-  if (exponent < 0) {
-    text += "0.";
-    text.append(static_cast<size_t>(-exponent - 1), '0');
-    text.append(digits, count);
-    return true;
+  // Below 10^7 and positive: the conversion truncates to the floor.
+  auto number = static_cast<std::uint32_t>(scaled);
+  const double fraction = scaled - number;
+  if (fraction > 0.5) {
+    ++number;
+  } else if (fraction == 0.5) {
+    const int side = residual();
+    if (side > 0 || (side == 0 && number % 2 != 0)) ++number;
   }
-  const size_t whole = static_cast<size_t>(exponent) + 1;
-  if (count <= whole) {
-    text.append(digits, count);
-    text.append(whole - count, '0');
-    return true;
+  if (number == 10000000U) {
+    number = 1000000U;
+    ++exponent;
   }
-  text.append(digits, whole);
-  text += '.';
-  text.append(digits + whole, count - whole);
+  char digits[8];
+  std::to_chars(digits, digits + sizeof digits, number);
+  LayOutGeneral(f < 0, digits, 7, exponent, 7, text);
   return true;
 }
 
@@ -111,6 +201,7 @@ std::string FormatFloating(double v, int precision) {
   // faster than a rounding to a given precision.
   std::string text;
   if (precision == 15 && ShortestAsGeneral15(v, text)) return text;
+  if (precision == 7 && FloatAsGeneral7(static_cast<float>(v), text)) return text;
   // to_chars gives the same digits as printf's %g in the C locale, without
   // the format parsing and locale look-ups that made printf a large share of
   // reading a result with floating columns.
@@ -120,6 +211,14 @@ std::string FormatFloating(double v, int precision) {
   text.assign(buffer, result.ptr);
   if (size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
   return text;
+}
+
+// std::to_string fills its text with '-' before the digits; this writes them
+// once, which counts for a column of millions of numbers.
+template <typename Integer>
+std::string IntegerText(Integer value) {
+  char buffer[24];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 std::string FormatCurrency(std::int64_t scaled) {
@@ -277,14 +376,6 @@ Variant Variant::FromGuid(std::string text) {
   return v;
 }
 
-std::string& Variant::ResetText(VariantKind kind) {
-  m_kind = kind;
-  m_int = 0;
-  m_date = DateTime{};
-  m_text.clear();
-  return m_text;
-}
-
 std::int64_t Variant::AsInt64() const {
   switch (m_kind) {
     case VariantKind::I2:
@@ -388,9 +479,9 @@ std::string Variant::ToString() const {
     case VariantKind::I8:
     case VariantKind::UI1:
     case VariantKind::UI4:
-      return std::to_string(m_int);
+      return IntegerText(m_int);
     case VariantKind::UI8:
-      return std::to_string(m_unsigned);
+      return IntegerText(m_unsigned);
     case VariantKind::R4:
       return FormatFloating(static_cast<float>(m_double), 7);
     case VariantKind::R8:

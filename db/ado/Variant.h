@@ -63,7 +63,25 @@ class Variant {
   // returns its text to fill in place. The text keeps the storage it had, so
   // a block of values that is filled again and again allocates no text per
   // value once it has grown.
-  std::string& ResetText(VariantKind kind);
+  std::string& ResetText(VariantKind kind) {
+    ResetScalar(kind);
+    return m_text;
+  }
+
+  // The same for the other kinds: this becomes the value From* would give,
+  // without a temporary and with the text's storage kept for a later
+  // ResetText. Inline: a block refill sets every cell of every row.
+  void SetNull() { ResetScalar(VariantKind::Null); }
+  void SetI2(std::int16_t v) { ResetScalar(VariantKind::I2).m_int = v; }
+  void SetI4(std::int32_t v) { ResetScalar(VariantKind::I4).m_int = v; }
+  void SetI8(std::int64_t v) { ResetScalar(VariantKind::I8).m_int = v; }
+  void SetUI1(std::uint8_t v) { ResetScalar(VariantKind::UI1).m_int = v; }
+  void SetUI4(std::uint32_t v) { ResetScalar(VariantKind::UI4).m_int = v; }
+  void SetUI8(std::uint64_t v) { ResetScalar(VariantKind::UI8).m_unsigned = v; }
+  void SetR4(float v) { ResetScalar(VariantKind::R4).m_double = v; }
+  void SetR8(double v) { ResetScalar(VariantKind::R8).m_double = v; }
+  void SetBool(bool v) { ResetScalar(VariantKind::Bool).m_bool = v; }
+  void SetDate(const DateTime& v) { ResetScalar(VariantKind::Date).m_date = v; }
 
   VariantKind Kind() const { return m_kind; }
   bool IsNull() const { return m_kind == VariantKind::Null; }
@@ -91,6 +109,14 @@ class Variant {
   bool operator==(const Variant& other) const;
 
  private:
+  Variant& ResetScalar(VariantKind kind) {
+    m_kind = kind;
+    m_int = 0;
+    m_date = DateTime{};
+    m_text.clear();
+    return *this;
+  }
+
   VariantKind m_kind = VariantKind::Empty;
   union {
     std::int64_t m_int = 0;

@@ -140,6 +140,81 @@ TEST(VariantTest, FloatingTextMatchesPrintfDigitForDigit) {
   }
 }
 
+float FloatFromBits(std::uint32_t bits) {
+  float f = 0;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+std::uint32_t FloatBits(float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// R4 text has a way of its own, which the doubles above hardly reach: the
+// floats where the 7th digit is a close or an exact tie, the edges of each
+// decade, and the ends of the range.
+TEST(VariantTest, FloatTextMatchesPrintfAcrossTheFloats) {
+  std::vector<float> values = {
+      // Exact ties of the 7th digit, which round to the even neighbour.
+      1234567.5f, 1234568.5f, 4194304.5f, 8388607.5f, 12345675.0f, 12345665.0f, 99999995.0f, 0.5f, 0.125f,
+      // A 7-digit step narrower than a float step: 2^33 and above to 10^10.
+      8589934592.0f, 8589935616.0f, 9999999488.0f, 1e10f, 3.4028235e38f, 1.17549435e-38f, 1.4e-45f,
+      9999999.0f, 10000000.0f, 999999.94f, 0.99999994f, 1.00000012f, 3.14159274f, 0.1f, 0.3f,
+  };
+  // Consecutive floats across each power of ten.
+  for (int exponent = -45; exponent <= 38; ++exponent) {
+    const std::uint32_t middle = FloatBits(static_cast<float>(std::pow(10.0, exponent)));
+    for (std::uint32_t bits = middle - 300; bits < middle + 300; ++bits) values.push_back(FloatFromBits(bits));
+  }
+  std::mt19937 random(20261217);
+  for (int i = 0; i < 200000; ++i) values.push_back(FloatFromBits(random()));
+  for (float f : values) {
+    for (float value : {f, -f}) {
+      ASSERT_EQ(Variant::FromR4(value).ToString(), PrintfText(value, 7)) << "R4 of bits " << std::hex << FloatBits(value);
+    }
+  }
+}
+
+// A block's values are set again in place, row after row: whatever a value
+// held before, the new one is the value From* gives, with no text or date
+// of the old one left in it.
+TEST(VariantTest, SettingInPlaceLeavesNothingOfTheOldValue) {
+  struct SetCase {
+    const char* label;
+    void (*set)(Variant&);
+    Variant expected;
+  };
+  const SetCase cases[] = {
+      {"null", [](Variant& v) { v.SetNull(); }, Variant::MakeNull()},
+      {"i2", [](Variant& v) { v.SetI2(-7); }, Variant::FromI2(-7)},
+      {"i4", [](Variant& v) { v.SetI4(INT32_MIN); }, Variant::FromI4(INT32_MIN)},
+      {"i8", [](Variant& v) { v.SetI8(INT64_MAX); }, Variant::FromI8(INT64_MAX)},
+      {"ui1", [](Variant& v) { v.SetUI1(255); }, Variant::FromUI1(255)},
+      {"ui4", [](Variant& v) { v.SetUI4(UINT32_MAX); }, Variant::FromUI4(UINT32_MAX)},
+      {"ui8", [](Variant& v) { v.SetUI8(UINT64_MAX); }, Variant::FromUI8(UINT64_MAX)},
+      {"r4", [](Variant& v) { v.SetR4(0.1f); }, Variant::FromR4(0.1f)},
+      {"r8", [](Variant& v) { v.SetR8(-2.5); }, Variant::FromR8(-2.5)},
+      {"bool", [](Variant& v) { v.SetBool(true); }, Variant::FromBool(true)},
+      {"date", [](Variant& v) { v.SetDate({2024, 2, 29, 1, 2, 3, 4}); }, Variant::FromDate({2024, 2, 29, 1, 2, 3, 4})},
+  };
+  const Variant before[] = {Variant::FromString(std::string(100, 'x')), Variant::FromDate({2001, 2, 3, 4, 5, 6, 7}),
+                            Variant::FromR8(1.5), Variant::FromBinary("\x01")};
+  for (const SetCase& c : cases) {
+    for (const Variant& old : before) {
+      Variant value = old;
+      c.set(value);
+      EXPECT_TRUE(value == c.expected) << c.label << " over " << old.ToString();
+      EXPECT_EQ(value.ToString(), c.expected.ToString()) << c.label;
+      EXPECT_EQ(value.Text(), "") << c.label;
+      EXPECT_EQ(value.AsInt64(), c.expected.AsInt64()) << c.label;
+      EXPECT_EQ(value.Date().year, c.expected.Date().year) << c.label;
+      EXPECT_EQ(value.Date().second, c.expected.Date().second) << c.label;
+    }
+  }
+}
+
 TEST(VariantTest, StringKeepsEmbeddedNulBytes) {
   Variant value = Variant::FromString(std::string("a\0b", 3));
   EXPECT_EQ(value.Text().size(), 3u);

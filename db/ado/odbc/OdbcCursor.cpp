@@ -59,6 +59,31 @@ Variant TinyValue(SQLSMALLINT v) {
   return v >= 0 && v <= 255 ? Variant::FromUI1(static_cast<std::uint8_t>(v)) : Variant::FromI2(v);
 }
 
+// The same kinds as IntegerValue, UnsignedIntegerValue and TinyValue, set in place.
+void SetInteger(Variant& cell, SQLBIGINT v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) {
+    cell.SetI4(static_cast<std::int32_t>(v));
+  } else {
+    cell.SetI8(v);
+  }
+}
+
+void SetUnsignedInteger(Variant& cell, SQLBIGINT v) {
+  if (v >= 0 && v <= static_cast<SQLBIGINT>(UINT32_MAX)) {
+    cell.SetUI4(static_cast<std::uint32_t>(v));
+  } else {
+    cell.SetI8(v);
+  }
+}
+
+void SetTiny(Variant& cell, SQLSMALLINT v) {
+  if (v >= 0 && v <= 255) {
+    cell.SetUI1(static_cast<std::uint8_t>(v));
+  } else {
+    cell.SetI2(v);
+  }
+}
+
 Variant GuidValue(const std::string& text) {
   std::string guid = "{";
   for (char c : text) {
@@ -86,19 +111,30 @@ Variant TextValue(const OdbcColumnType& type, std::string text) {
   }
 }
 
-// Eight bytes at a time: this runs over every text cell of every row.
+// Sixteen bytes at a time, and the last eight as one word: this runs over
+// every text cell of every row.
 bool IsAscii(std::string_view bytes) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const size_t size = bytes.size();
+  const char* data = bytes.data();
+  if (size < sizeof(std::uint64_t)) {
+    for (char c : bytes) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+  }
+  const auto word = [data](size_t at) {
+    std::uint64_t value;
+    std::memcpy(&value, data + at, sizeof value);
+    return value;
+  };
+  std::uint64_t high = word(size - sizeof(std::uint64_t));
   size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= bytes.size(); i += sizeof(std::uint64_t)) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    if ((word & kHighBits) != 0) return false;
+  for (; i + 2 * sizeof(std::uint64_t) <= size; i += 2 * sizeof(std::uint64_t)) {
+    high |= word(i) | word(i + sizeof(std::uint64_t));
   }
-  for (; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
-  }
-  return true;
+  if (i + sizeof(std::uint64_t) <= size) high |= word(i);
+  return (high & kHighBits) == 0;
 }
 
 // Text a driver gave as UTF-8 bytes; broken sequences are replaced, so that
@@ -134,6 +170,19 @@ T Cell(const std::vector<unsigned char>& buffer, size_t row) {
 }
 
 }  // namespace
+
+OdbcCursor::CellReader OdbcCursor::ReaderOf(const OdbcColumnType& type) {
+  if (type.textForm != OdbcTextForm::Plain) return CellReader::Other;
+  switch (type.kind) {
+    case OdbcValueKind::Int64: return CellReader::Int64;
+    case OdbcValueKind::Int32: return CellReader::Integer;
+    case OdbcValueKind::Float: return CellReader::Float;
+    case OdbcValueKind::Double: return CellReader::Double;
+    case OdbcValueKind::Text:
+    case OdbcValueKind::Decimal: return type.cType == SQL_C_CHAR ? CellReader::Utf8Text : CellReader::Other;
+    default: return CellReader::Other;
+  }
+}
 
 OdbcCursor::OdbcCursor(std::unique_ptr<OdbcStatement> statement)
     : m_statement(std::move(statement)), m_stmt(m_statement->Handle()), m_wide(m_statement->Connection().IsWide()) {
@@ -268,6 +317,8 @@ void OdbcCursor::Bind() {
   Check(SQLSetStmtAttrW(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0), "SQLSetStmtAttr(SQL_ATTR_ROW_STATUS_PTR)");
   for (size_t i = 0; i < m_columns.size(); ++i) {
     Column& column = m_columns[i];
+    column.reader = ReaderOf(column.type);
+    column.textKind = InPlaceTextKind(column.type);
     column.buffer.assign(column.type.elementBytes * rows, 0);
     column.indicators.assign(rows, 0);
     Check(SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(i + 1), column.type.cType, column.buffer.data(),
@@ -306,11 +357,6 @@ size_t OdbcCursor::FetchRows(std::vector<Variant>& out, size_t first, size_t max
   size_t produced = 0;
   const size_t columnCount = m_columns.size();
   size_t next = first;
-  // The value at next, re-used when out already has one there.
-  const auto slot = [&out, &next]() -> Variant& {
-    if (next == out.size()) out.emplace_back();
-    return out[next++];
-  };
   while (produced < maxRows && !m_done) {
     if (m_nextRow >= m_rowsFetched) {
       if (m_statement->CancelRequested()) {
@@ -325,9 +371,42 @@ size_t OdbcCursor::FetchRows(std::vector<Variant>& out, size_t first, size_t max
       const SQLUSMALLINT status = m_rowStatus[row];
       if (status == SQL_ROW_NOROW) continue;
       if (status == SQL_ROW_ERROR) ThrowDiagnostics(SQL_ERROR, "SQLFetch");
-      for (size_t c = 0; c < columnCount; ++c) BoundValue(static_cast<SQLUSMALLINT>(c + 1), row, slot());
+    }
+    // The row's values re-use those out already has at its place.
+    if (out.size() < next + columnCount) out.resize(next + columnCount);
+    Variant* cells = out.data() + next;
+    next += columnCount;
+    if (m_bound) {
+      for (size_t c = 0; c < columnCount; ++c) {
+        const Column& column = m_columns[c];
+        Variant& cell = cells[c];
+        const SQLLEN indicator = column.indicators[row];
+        if (indicator == SQL_NULL_DATA) {
+          cell.SetNull();
+          continue;
+        }
+        switch (column.reader) {
+          case CellReader::Int64: cell.SetI8(Cell<SQLBIGINT>(column.buffer, row)); continue;
+          case CellReader::Integer: SetInteger(cell, Cell<SQLBIGINT>(column.buffer, row)); continue;
+          case CellReader::Float: cell.SetR4(Cell<SQLREAL>(column.buffer, row)); continue;
+          case CellReader::Double: cell.SetR8(Cell<SQLDOUBLE>(column.buffer, row)); continue;
+          case CellReader::Utf8Text: {
+            // Whole in its cell, NUL after it; anything longer is read
+            // again the general way.
+            const size_t capacity = column.type.elementBytes;
+            if (indicator >= 0 && static_cast<size_t>(indicator) < capacity) {
+              const auto* bytes = reinterpret_cast<const char*>(column.buffer.data() + row * capacity);
+              AppendUtf8Text(std::string_view(bytes, static_cast<size_t>(indicator)), cell.ResetText(column.textKind));
+              continue;
+            }
+            break;
+          }
+          case CellReader::Other: break;
+        }
+        BoundValue(static_cast<SQLUSMALLINT>(c + 1), row, cell);
+      }
     } else {
-      for (size_t c = 0; c < columnCount; ++c) slot() = ReadValue(static_cast<SQLUSMALLINT>(c + 1));
+      for (size_t c = 0; c < columnCount; ++c) cells[c] = ReadValue(static_cast<SQLUSMALLINT>(c + 1));
     }
     ++produced;
   }
@@ -339,21 +418,21 @@ void OdbcCursor::BoundValue(SQLUSMALLINT number, size_t row, Variant& cell) {
   const Column& column = m_columns[number - 1];
   const SQLLEN indicator = column.indicators[row];
   if (indicator == SQL_NULL_DATA) {
-    cell = Variant::MakeNull();
+    cell.SetNull();
     return;
   }
   const auto& buffer = column.buffer;
   switch (column.type.textForm != OdbcTextForm::Plain ? OdbcValueKind::Text : column.type.kind) {
-    case OdbcValueKind::Int16: cell = Variant::FromI2(Cell<SQLSMALLINT>(buffer, row)); return;
-    case OdbcValueKind::UInt16: cell = Variant::FromI4(Cell<SQLINTEGER>(buffer, row)); return;
-    case OdbcValueKind::Int32: cell = IntegerValue(Cell<SQLBIGINT>(buffer, row)); return;
-    case OdbcValueKind::UInt32: cell = UnsignedIntegerValue(Cell<SQLBIGINT>(buffer, row)); return;
-    case OdbcValueKind::Int64: cell = Variant::FromI8(Cell<SQLBIGINT>(buffer, row)); return;
-    case OdbcValueKind::UInt64: cell = Variant::FromUI8(Cell<SQLUBIGINT>(buffer, row)); return;
-    case OdbcValueKind::TinyInt: cell = TinyValue(Cell<SQLSMALLINT>(buffer, row)); return;
-    case OdbcValueKind::Float: cell = Variant::FromR4(Cell<SQLREAL>(buffer, row)); return;
-    case OdbcValueKind::Double: cell = Variant::FromR8(Cell<SQLDOUBLE>(buffer, row)); return;
-    case OdbcValueKind::Bit: cell = Variant::FromBool(Cell<SQLCHAR>(buffer, row) != 0); return;
+    case OdbcValueKind::Int16: cell.SetI2(Cell<SQLSMALLINT>(buffer, row)); return;
+    case OdbcValueKind::UInt16: cell.SetI4(Cell<SQLINTEGER>(buffer, row)); return;
+    case OdbcValueKind::Int32: SetInteger(cell, Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::UInt32: SetUnsignedInteger(cell, Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::Int64: cell.SetI8(Cell<SQLBIGINT>(buffer, row)); return;
+    case OdbcValueKind::UInt64: cell.SetUI8(Cell<SQLUBIGINT>(buffer, row)); return;
+    case OdbcValueKind::TinyInt: SetTiny(cell, Cell<SQLSMALLINT>(buffer, row)); return;
+    case OdbcValueKind::Float: cell.SetR4(Cell<SQLREAL>(buffer, row)); return;
+    case OdbcValueKind::Double: cell.SetR8(Cell<SQLDOUBLE>(buffer, row)); return;
+    case OdbcValueKind::Bit: cell.SetBool(Cell<SQLCHAR>(buffer, row) != 0); return;
     case OdbcValueKind::Date: cell = DateValue(Cell<SQL_DATE_STRUCT>(buffer, row)); return;
     case OdbcValueKind::Time: cell = TimeValue(Cell<SQL_TIME_STRUCT>(buffer, row)); return;
     case OdbcValueKind::Timestamp: cell = TimestampValue(Cell<SQL_TIMESTAMP_STRUCT>(buffer, row)); return;

@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,16 +38,24 @@ class OdbcCursor : public provider::Cursor {
   size_t RowsPerFetch() const { return m_arraySize; }
 
  private:
+  // How FetchRows sets a bound cell itself; Other leaves it to BoundValue.
+  enum class CellReader : std::uint8_t { Other, Int64, Integer, Float, Double, Utf8Text };
+
   struct Column {
     OdbcColumnType type;
     std::vector<unsigned char> buffer;  // m_arraySize cells when bound
     std::vector<SQLLEN> indicators;
+    CellReader reader = CellReader::Other;
+    VariantKind textKind = VariantKind::Empty;  // of a Utf8Text cell
   };
 
   void Describe();
   // The database's own name of the column's type; empty when the driver does not say.
   std::string TypeName(SQLUSMALLINT number);
   void Bind();
+  // The common kinds FetchRows sets itself: numbers, and text that is the
+  // driver's UTF-8 as it is.
+  static CellReader ReaderOf(const OdbcColumnType& type);
   bool FetchNextRowset();
   // SQLMoreResults until no result is left; throws the first failure.
   void SkipRemainingResults();
