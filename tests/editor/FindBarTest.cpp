@@ -162,6 +162,17 @@ class FindBarTest : public vantrel::test::EditorTest {
   }
   QString Selected() const { return m_editor->textCursor().selectedText(); }
   QString Status() { return Bar().StatusText(); }
+
+  // One Ctrl+Z takes a whole replace all back (before) and one redo puts all
+  // of it again (after), each a slice at a time beside the events.
+  void ExpectUndoAndRedo(const QString& before, const QString& after) {
+    QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
+    EXPECT_EQ(m_editor->RawText(), before);
+    QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
+    EXPECT_EQ(m_editor->RawText(), after);
+  }
 };
 
 TEST_F(FindBarTest, CtrlFFindsFromTheCaretCountsAndMarksEveryMatchOnScreen) {
@@ -427,14 +438,7 @@ TEST_F(FindBarTest, ReplaceAllOnALargeTextRunsBesideTheEventsAndIsStillOneStep) 
   EXPECT_EQ(m_editor->RawText(), expected);
   EXPECT_EQ(ReadSqlFile(path).text, expected);
   EXPECT_FALSE(m_editor->isReadOnly());
-  // One Ctrl+Z takes all of it back and one redo puts all of it again, each
-  // a slice at a time beside the events.
-  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
-  ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
-  EXPECT_EQ(m_editor->RawText(), text);
-  QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
-  EXPECT_EQ(m_editor->RawText(), expected);
+  ASSERT_NO_FATAL_FAILURE(ExpectUndoAndRedo(text, expected));
   QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
   EXPECT_EQ(m_editor->RawText(), text);
@@ -481,13 +485,7 @@ TEST_F(FindBarTest, ReplaceAllBesideLineBreaksAndAtBothEndsIsExactThroughUndoAnd
     EXPECT_EQ(after.anchor(), xAfter);
     EXPECT_EQ(after.position(), xAfter + 2 + c.with.size());
     EXPECT_FALSE(m_editor->isReadOnly());
-    // One Ctrl+Z and one redo, each all of it.
-    QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
-    EXPECT_EQ(m_editor->RawText(), text);
-    QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(WaitFor([&] { return !m_editor->isReadOnly(); }));
-    EXPECT_EQ(m_editor->RawText(), expected);
+    ASSERT_NO_FATAL_FAILURE(ExpectUndoAndRedo(text, expected));
     Press(Qt::Key_Escape);
   }
 }
