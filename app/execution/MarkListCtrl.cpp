@@ -154,9 +154,9 @@ void CMarkListCtrl::SetRowHeight(int height) {
 }
 
 int CMarkListCtrl::rowAt(int y) const {
-  const long long row = (static_cast<long long>(y) + verticalOffset()) / m_rowHeight;
-  if (y + verticalOffset() < 0 || row >= model()->rowCount()) return -1;
-  return static_cast<int>(row);
+  const long long position = static_cast<long long>(y) + verticalOffset();
+  if (position < 0 || position / m_rowHeight >= model()->rowCount()) return -1;
+  return static_cast<int>(position / m_rowHeight);
 }
 
 int CMarkListCtrl::columnAt(int x) const { return m_header->logicalIndexAt(x); }
