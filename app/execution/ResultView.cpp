@@ -66,6 +66,7 @@ CResultView::CResultView(QWidget* parent)
 }
 
 CResultView::~CResultView() {
+  CancelCopy();
   // The frame stops a run before it closes the session; this is the last
   // guard that no worker fills the list once it is gone.
   StopSqlExecThread();
@@ -271,12 +272,36 @@ void CResultView::timerEvent(QTimerEvent* event) {
 }
 
 void CResultView::StartCopy() {
+  CancelCopy();
   m_copyJob = std::make_unique<CMarkListCtrl::CopyJob>(m_wndList->BeginCopy());
   // A small selection is on the clipboard when the command returns. The
   // timer's first slice follows this one before the window gets its turn,
   // so this one is short.
   ContinueCopy(std::chrono::milliseconds(5));
-  if (m_copyJob) m_copyTimer.start(0, this);
+  if (!m_copyJob) return;
+  // Until the run's worker is collected, rows it sent may still arrive.
+  if (IsExecThreadHeld()) {
+    m_copyTimer.start(0, this);
+    return;
+  }
+  // The rest on a worker, so that neither walking the rows nor the first
+  // writes to a text of hundreds of megabytes hold up the window.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  m_copyStop = stop;
+  const CMarkListCtrl* list = m_wndList;
+  QPointer<CResultView> self(this);
+  m_copyThread = std::thread([list, job = std::move(m_copyJob), stop, self]() mutable {
+    constexpr auto kSlice = std::chrono::milliseconds(8);
+    while (!list->ContinueCopy(*job, std::chrono::steady_clock::now() + kSlice)) {
+      if (stop->load()) return;
+    }
+    vantrel::ui::PostToUi([job = std::shared_ptr<CMarkListCtrl::CopyJob>(std::move(job)), stop, self] {
+      if (!self || stop->load()) return;
+      self->m_copyThread.join();
+      self->m_copyStop.reset();
+      self->PlaceCopy(*job);
+    });
+  });
 }
 
 void CResultView::ContinueCopy(std::chrono::milliseconds slice) {
@@ -284,16 +309,25 @@ void CResultView::ContinueCopy(std::chrono::milliseconds slice) {
   // Slices short enough that the window keeps painting and answering.
   if (!m_wndList->ContinueCopy(*m_copyJob, std::chrono::steady_clock::now() + slice)) return;
   m_copyTimer.stop();
-  std::string text = std::move(m_copyJob->text);
+  const std::unique_ptr<CMarkListCtrl::CopyJob> job = std::move(m_copyJob);
+  PlaceCopy(*job);
+}
+
+void CResultView::PlaceCopy(CMarkListCtrl::CopyJob& job) {
+  std::string text = std::move(job.text);
   // The clipboard takes the text up to its first NUL.
-  if (m_copyJob->firstNul != std::string::npos) text.resize(m_copyJob->firstNul);
-  m_copyJob.reset();
+  if (job.firstNul != std::string::npos) text.resize(job.firstNul);
   vantrel::ui::SetClipboardText(std::move(text));
 }
 
 void CResultView::CancelCopy() {
   m_copyTimer.stop();
   m_copyJob.reset();
+  if (m_copyStop) m_copyStop->store(true);
+  // The worker looks at its stop every slice, so this waits a few
+  // milliseconds at most; the rows it reads stay until it has gone.
+  if (m_copyThread.joinable()) m_copyThread.join();
+  m_copyStop.reset();
 }
 
 void CResultView::OnTimer() {

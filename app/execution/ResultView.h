@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QBasicTimer>
@@ -179,11 +180,16 @@ class CResultView : public QWidget, public vantrel::docview::View {
   // Forgets the worker, which keeps its session, and ends the run's display
   // and event on its behalf.
   void AbandonRun();
-  // Copy of the selection, built a slice at a time between the window's
-  // events; the text goes to the clipboard once complete. A change of rows or
-  // columns while it is built drops it.
+  // Copy of the selection: a small one at once; a large one on a worker
+  // when no run is in progress (nothing but a new run or a clear, which stop
+  // it first, changes the rows then), else a slice at a time between the
+  // window's events, as rows may still come in. The text goes to the
+  // clipboard once complete. A change of rows or columns while it is built
+  // drops it.
   void StartCopy();
   void ContinueCopy(std::chrono::milliseconds slice = std::chrono::milliseconds(8));
+  // Puts a finished copy's text on the clipboard.
+  void PlaceCopy(CMarkListCtrl::CopyJob& job);
   void CancelCopy();
   void InstallCommands();
   void InstallFindKeys();
@@ -206,6 +212,9 @@ class CResultView : public QWidget, public vantrel::docview::View {
   QBasicTimer m_resultTimer;
   QBasicTimer m_copyTimer;
   std::unique_ptr<CMarkListCtrl::CopyJob> m_copyJob;
+  // The copy's worker, and its stop, which it looks at between slices.
+  std::thread m_copyThread;
+  std::shared_ptr<std::atomic<bool>> m_copyStop;
   bool m_waitCursor = false;
   // A refresh asked for a re-run of the remembered query; it starts once no
   // worker uses the session (the database-list worker starts right after).
