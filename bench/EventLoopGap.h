@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace bench {
 
@@ -54,6 +57,35 @@ class EventLoopGap {
   static void ProcessFor(std::chrono::milliseconds span) {
     const Clock::time_point start = Clock::now();
     while (Clock::now() - start < span) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
+  // Until the widget's window is on the (offscreen) screen, so that painting
+  // happens.
+  static void WaitExposed(QWidget& widget) {
+    ProcessUntil([&] { return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed(); },
+                 std::chrono::seconds(10));
+  }
+
+  // After an action: the loop runs until it has been idle (no gap over 2 ms)
+  // for a while, so the work an action leaves to the loop is measured too.
+  static void Settle() {
+    EventLoopGap quiet;
+    for (int i = 0; i < 600; ++i) {
+      quiet.Start();
+      ProcessFor(std::chrono::milliseconds(50));
+      quiet.Stop();
+      if (quiet.LongestMs() < 3) return;
+    }
+  }
+
+  // The longest event-loop gap from action until the loop is idle again.
+  static double ActionGap(const std::function<void()>& action) {
+    EventLoopGap gap;
+    gap.Start();
+    action();
+    Settle();
+    gap.Stop();
+    return gap.LongestMs();
   }
 
  private:

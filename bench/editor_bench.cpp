@@ -78,33 +78,7 @@ std::string LoadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
-// Until the window is on the (offscreen) screen, so that painting happens.
-void WaitExposed(QWidget& widget) {
-  bench::EventLoopGap::ProcessUntil(
-      [&] { return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed(); }, 10s);
-}
-
-// After an action: the loop runs until it has been idle (no gap over 2 ms)
-// for a while, so the work an action leaves to the loop is measured too.
-void Settle() {
-  bench::EventLoopGap quiet;
-  for (int i = 0; i < 600; ++i) {
-    quiet.Start();
-    bench::EventLoopGap::ProcessFor(50ms);
-    quiet.Stop();
-    if (quiet.LongestMs() < 3) return;
-  }
-}
-
-// The longest event-loop gap from action until the loop is idle again.
-double Gap(const std::function<void()>& action) {
-  bench::EventLoopGap gap;
-  gap.Start();
-  action();
-  Settle();
-  gap.Stop();
-  return gap.LongestMs();
-}
+using bench::EventLoopGap;
 
 // A key as the window system hands it over: press and release posted.
 void PostKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
@@ -117,7 +91,7 @@ void PlaceCaret(CSqlEditCtrl& editor, int block, bool atEnd) {
   if (atEnd) cursor.movePosition(QTextCursor::EndOfBlock);
   editor.setTextCursor(cursor);
   editor.centerCursor();
-  Settle();
+  EventLoopGap::Settle();
 }
 
 struct Figures {
@@ -159,49 +133,56 @@ int main(int argc, char** argv) {
     editor.show();
     editor.activateWindow();
     editor.setFocus();
-    WaitExposed(editor);
-    Settle();
+    EventLoopGap::WaitExposed(editor);
+    EventLoopGap::Settle();
 
-    figures.Add("open 10 MB file", Gap([&] {
+    figures.Add("open 10 MB file", EventLoopGap::ActionGap([&] {
                   if (!editor.LoadFile(path)) std::fprintf(stderr, "load failed\n");
                 }));
 
     // Plain keys at the end and in the middle.
     PlaceCaret(editor, editor.blockCount() - 1, true);
     for (int i = 0; i < 5; ++i) {
-      figures.Add("key at the end", Gap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+      figures.Add("key at the end",
+                  EventLoopGap::ActionGap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
     }
     PlaceCaret(editor, editor.blockCount() / 2, true);
     for (int i = 0; i < 5; ++i) {
       figures.Add("key in the middle",
-                  Gap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+                  EventLoopGap::ActionGap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
     }
 
     // The worst keys for colouring: an unclosed "/*" or "'" near the top
     // changes how every later line starts.
     PlaceCaret(editor, 2, false);
-    figures.Add("'/' near the top", Gap([&] { PostKey(&editor, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/")); }));
-    figures.Add("'*' after it (opens /*)", Gap([&] { PostKey(&editor, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*")); }));
+    figures.Add("'/' near the top",
+                EventLoopGap::ActionGap([&] { PostKey(&editor, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/")); }));
+    figures.Add("'*' after it (opens /*)", EventLoopGap::ActionGap([&] {
+                  PostKey(&editor, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+                }));
     figures.Add("key inside the open comment",
-                Gap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
-    figures.Add("'*' '/' closing it", Gap([&] {
+                EventLoopGap::ActionGap([&] { PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+    figures.Add("'*' '/' closing it", EventLoopGap::ActionGap([&] {
                   PostKey(&editor, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
                   PostKey(&editor, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
                 }));
     PlaceCaret(editor, 4, false);
-    figures.Add("quote near the top (opens ')", Gap([&] { PostKey(&editor, Qt::Key_Apostrophe, Qt::NoModifier, QStringLiteral("'")); }));
-    figures.Add("backspace removing it", Gap([&] { PostKey(&editor, Qt::Key_Backspace, Qt::NoModifier, QString()); }));
+    figures.Add("quote near the top (opens ')", EventLoopGap::ActionGap([&] {
+                  PostKey(&editor, Qt::Key_Apostrophe, Qt::NoModifier, QStringLiteral("'"));
+                }));
+    figures.Add("backspace removing it",
+                EventLoopGap::ActionGap([&] { PostKey(&editor, Qt::Key_Backspace, Qt::NoModifier, QString()); }));
 
     // Format with Ctrl+Q until its result is in, then its undo.
     const int before = editor.blockCount();
-    figures.Add("format (Ctrl+Q)", Gap([&] {
+    figures.Add("format (Ctrl+Q)", EventLoopGap::ActionGap([&] {
                   PostKey(&editor, Qt::Key_Q, Qt::ControlModifier, QString());
                   if (!bench::EventLoopGap::ProcessUntil([&] { return editor.blockCount() != before; }, 60s)) {
                     std::fprintf(stderr, "format gave no result\n");
                   }
                 }));
     const int formatted = editor.blockCount();
-    figures.Add("undo of the format (Ctrl+Z)", Gap([&] {
+    figures.Add("undo of the format (Ctrl+Z)", EventLoopGap::ActionGap([&] {
                   PostKey(&editor, Qt::Key_Z, Qt::ControlModifier, QString());
                   bench::EventLoopGap::ProcessUntil([&] { return editor.blockCount() != formatted; }, 60s);
                 }));
@@ -211,10 +192,10 @@ int main(int argc, char** argv) {
     std::filesystem::remove(savePath);
     std::filesystem::copy_file(path, savePath);
     editor.LoadFile(savePath);
-    Settle();
+    EventLoopGap::Settle();
     PostKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    Settle();
-    figures.Add("save", Gap([&] {
+    EventLoopGap::Settle();
+    figures.Add("save", EventLoopGap::ActionGap([&] {
                   if (!editor.SaveFile(false)) std::fprintf(stderr, "save failed\n");
                 }));
     editor.SetModified(false);

@@ -59,30 +59,7 @@ std::string MakeSql(int lines) {
   return text;
 }
 
-void WaitExposed(QWidget& widget) {
-  bench::EventLoopGap::ProcessUntil(
-      [&] { return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed(); }, 10s);
-}
-
-// The loop runs until it has been idle (no gap over 2 ms) for a while.
-void Settle() {
-  bench::EventLoopGap quiet;
-  for (int i = 0; i < 600; ++i) {
-    quiet.Start();
-    bench::EventLoopGap::ProcessFor(50ms);
-    quiet.Stop();
-    if (quiet.LongestMs() < 3) return;
-  }
-}
-
-double Gap(const std::function<void()>& action) {
-  bench::EventLoopGap gap;
-  gap.Start();
-  action();
-  Settle();
-  gap.Stop();
-  return gap.LongestMs();
-}
+using bench::EventLoopGap;
 
 // A key as the window system hands it over, to the widget with the focus.
 void PostKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
@@ -137,44 +114,47 @@ int main(int argc, char** argv) {
     editor.show();
     editor.activateWindow();
     editor.setFocus();
-    WaitExposed(editor);
+    EventLoopGap::WaitExposed(editor);
     if (!editor.LoadFile(path)) {
       std::fprintf(stderr, "load failed\n");
       return 1;
     }
-    Settle();
+    EventLoopGap::Settle();
     EditorFind& find = *editor.Find();
     FindBar& bar = *find.Bar();
 
     // The caret in the middle, so the search wraps.
     editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(editor.blockCount() / 2)));
     editor.centerCursor();
-    Settle();
-    figures.Add("open the bar (Ctrl+F)", Gap([&] { PostKey(Qt::Key_F, Qt::ControlModifier, QString()); }));
+    EventLoopGap::Settle();
+    figures.Add("open the bar (Ctrl+F)",
+                EventLoopGap::ActionGap([&] { PostKey(Qt::Key_F, Qt::ControlModifier, QString()); }));
     for (const QChar c : QStringLiteral("quantity")) {
-      figures.Add("type a key of the search", Gap([&] { PostKey(c.unicode(), Qt::NoModifier, QString(c)); }));
+      figures.Add("type a key of the search",
+                  EventLoopGap::ActionGap([&] { PostKey(c.unicode(), Qt::NoModifier, QString(c)); }));
     }
     // A search text with a match on every other line, counted from scratch.
     bar.FindEdit()->clear();
-    Settle();
+    EventLoopGap::Settle();
     double total = 0;
-    figures.Add("type 'n' (a match on most lines)", Gap([&] {
+    figures.Add("type 'n' (a match on most lines)", EventLoopGap::ActionGap([&] {
                   PostKey(Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
                   total = Until([&] { return find.IsComplete() && !bar.FindText().isEmpty(); });
                 }));
     figures.Add("  until every 'n' is counted", total);
     bar.FindEdit()->setText(QStringLiteral("得意先"));
     Until([&] { return find.IsComplete(); });
-    Settle();
+    EventLoopGap::Settle();
     for (int i = 0; i < 5; ++i) {
-      figures.Add("F3", Gap([&] { PostKey(Qt::Key_F3, Qt::NoModifier, QString()); }));
-      figures.Add("Shift+F3", Gap([&] { PostKey(Qt::Key_F3, Qt::ShiftModifier, QString()); }));
+      figures.Add("F3", EventLoopGap::ActionGap([&] { PostKey(Qt::Key_F3, Qt::NoModifier, QString()); }));
+      figures.Add("Shift+F3", EventLoopGap::ActionGap([&] { PostKey(Qt::Key_F3, Qt::ShiftModifier, QString()); }));
     }
     // A key in the text with the bar open: the matches follow it.
     editor.setFocus();
     editor.moveCursor(QTextCursor::EndOfLine);
     for (int i = 0; i < 5; ++i) {
-      figures.Add("key in the text, bar open", Gap([&] { PostKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+      figures.Add("key in the text, bar open",
+                  EventLoopGap::ActionGap([&] { PostKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
     }
 
     // Replace every "name" (three of every eight lines, twice or thrice),
@@ -182,7 +162,7 @@ int main(int argc, char** argv) {
     // undone and redone: a document that has been through a replace all
     // holds more pieces and undo steps than a fresh one.
     PostKey(Qt::Key_H, Qt::ControlModifier, QString());
-    Settle();
+    EventLoopGap::Settle();
     const QKeyCombination redoKey = QKeySequence(QKeySequence::Redo)[0];
     const QString passes[][2] = {{QStringLiteral("name"), QStringLiteral("名前")},
                                  {QStringLiteral("名前"), QStringLiteral("name")},
@@ -194,11 +174,11 @@ int main(int argc, char** argv) {
       bar.FindEdit()->setText(passes[pass][0]);
       bar.ReplaceEdit()->setText(passes[pass][1]);
       Until([&] { return find.IsComplete(); });
-      Settle();
+      EventLoopGap::Settle();
       const std::size_t count = find.Matches().size();
       const QString before = editor.RawText();
       double replaceTotal = 0;
-      figures.Add(ordinal + " replace all (" + std::to_string(count) + " matches)", Gap([&] {
+      figures.Add(ordinal + " replace all (" + std::to_string(count) + " matches)", EventLoopGap::ActionGap([&] {
                     bar.ReplaceAllButton()->click();
                     replaceTotal = Until([&] { return !find.IsReplacingAll(); });
                   }));
@@ -208,12 +188,12 @@ int main(int argc, char** argv) {
       expected.replace(passes[pass][0], passes[pass][1]);
       if (after != expected) std::fprintf(stderr, "%s replace all gave a wrong text\n", ordinal.c_str());
       editor.setFocus();
-      figures.Add("  " + ordinal + ": its undo (Ctrl+Z)", Gap([&] {
+      figures.Add("  " + ordinal + ": its undo (Ctrl+Z)", EventLoopGap::ActionGap([&] {
                     PostKey(Qt::Key_Z, Qt::ControlModifier, QString());
                     Until([&] { return !editor.IsFormatting(); });
                   }));
       if (editor.RawText() != before) std::fprintf(stderr, "%s undo did not restore the text\n", ordinal.c_str());
-      figures.Add("  " + ordinal + ": its redo", Gap([&] {
+      figures.Add("  " + ordinal + ": its redo", EventLoopGap::ActionGap([&] {
                     PostKey(redoKey.key(), redoKey.keyboardModifiers(), QString());
                     Until([&] { return !editor.IsFormatting(); });
                   }));

@@ -161,6 +161,10 @@ int CMarkListCtrl::rowAt(int y) const {
 
 int CMarkListCtrl::columnAt(int x) const { return m_header->logicalIndexAt(x); }
 
+long long CMarkListCtrl::RowTop(int row) const {
+  return static_cast<long long>(row) * m_rowHeight - verticalOffset();
+}
+
 std::pair<int, int> CMarkListCtrl::RowsBetween(int top, int bottom) const {
   const int rows = model()->rowCount();
   const long long offset = verticalOffset();
@@ -171,7 +175,7 @@ std::pair<int, int> CMarkListCtrl::RowsBetween(int top, int bottom) const {
 
 QRect CMarkListCtrl::visualRect(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != model()) return {};
-  const long long y = static_cast<long long>(index.row()) * m_rowHeight - verticalOffset();
+  const long long y = RowTop(index.row());
   if (y < std::numeric_limits<int>::min() || y > std::numeric_limits<int>::max()) return {};
   // Inside the grid lines, which belong to no cell.
   const int grid = m_showGrid ? 1 : 0;
@@ -309,7 +313,7 @@ QRegion CMarkListCtrl::visualRegionForSelection(const QItemSelection& selection)
     const int left = m_header->sectionViewportPosition(range.left());
     const int right = m_header->sectionViewportPosition(range.right()) + m_header->sectionSize(range.right());
     const int x = std::min(left, right);
-    const int y = static_cast<int>(static_cast<long long>(first) * m_rowHeight - verticalOffset());
+    const int y = static_cast<int>(RowTop(first));
     region += QRect(x, y, std::abs(right - left), (last - first + 1) * m_rowHeight);
   }
   return region;
@@ -378,7 +382,7 @@ void CMarkListCtrl::paintEvent(QPaintEvent* event) {
                     m_header->sectionSize(m_header->logicalIndex(lastVisual));
 
   for (int row = first; row <= last; ++row) {
-    const int y = static_cast<int>(static_cast<long long>(row) * m_rowHeight - verticalOffset());
+    const int y = static_cast<int>(RowTop(row));
     for (int visual = firstVisual; visual <= lastVisual; ++visual) {
       const int column = m_header->logicalIndex(visual);
       if (m_header->isSectionHidden(column)) continue;
@@ -406,8 +410,8 @@ void CMarkListCtrl::paintEvent(QPaintEvent* event) {
   }
   if (grid != 0) {
     painter.setPen(gridColor);
-    const int top = static_cast<int>(static_cast<long long>(first) * m_rowHeight - verticalOffset());
-    const int bottom = static_cast<int>(static_cast<long long>(last + 1) * m_rowHeight - verticalOffset()) - 1;
+    const int top = static_cast<int>(RowTop(first));
+    const int bottom = static_cast<int>(RowTop(last + 1)) - 1;
     for (int visual = firstVisual; visual <= lastVisual; ++visual) {
       const int column = m_header->logicalIndex(visual);
       if (m_header->isSectionHidden(column)) continue;

@@ -163,6 +163,9 @@ class CMarkListCtrl : public QAbstractItemView {
   void Relayout();
   // Follows the rows of model (and no longer those of the one before).
   void ConnectRows(QAbstractItemModel* model);
+  // A row's top in viewport coordinates; wide, as rows far off screen lie
+  // beyond an int's range of pixels.
+  long long RowTop(int row) const;
   // The first and last row (inclusive) with a pixel in the viewport's rows
   // top to bottom; first > last when none.
   std::pair<int, int> RowsBetween(int top, int bottom) const;
